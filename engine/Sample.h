@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <memory>
+
+namespace vorn::tessiva
+{
+
+// A sound on a thread, in the map or auditioned. Shared as std::shared_ptr<const Sample>, made
+// with one allocation and never changed once published.
+struct Sample
+{
+    static constexpr int kNumPeaks = 512;
+    // A slot holds sound only when its sample has more than this many frames.
+    static constexpr int kMinFrames = 16;
+
+    juce::AudioBuffer<float> buffer;   // one channel (mono file) or two
+    double sampleRate = 48000.0;
+    juce::String name;
+    juce::String path;                 // empty for the factory sound
+    std::array<float, kNumPeaks> peaks {};
+
+    bool hasSound() const noexcept { return buffer.getNumSamples() > kMinFrames; }
+};
+
+inline bool holdsSound (const std::shared_ptr<const Sample>& sample) noexcept
+{
+    return sample != nullptr && sample->hasSound();
+}
+
+} // namespace vorn::tessiva

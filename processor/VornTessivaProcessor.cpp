@@ -1,0 +1,116 @@
+#include "processor/VornTessivaProcessor.h"
+
+#include "engine/FactoryPresets.h"
+
+using namespace vorn::tessiva;
+
+VornTessivaProcessor::VornTessivaProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Side In", juce::AudioChannelSet::stereo(), false)),
+      apvts (*this, &undoManager, "VORN_TESSIVA", createLayout())
+{
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        const auto& id = getParamSpec (i).id;
+        params[(size_t) i] = apvts.getParameter (id);
+        raw[(size_t) i] = apvts.getRawParameterValue (id);
+        jassert (params[(size_t) i] != nullptr && raw[(size_t) i] != nullptr);
+    }
+
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        blockValues[(size_t) i] = getParamSpec (i).def;
+        shown[(size_t) i].store (blockValues[(size_t) i]);
+    }
+
+    startTimer (100);
+}
+
+VornTessivaProcessor::~VornTessivaProcessor()
+{
+    stopTimer();
+}
+
+const juce::String VornTessivaProcessor::getName() const { return "VORN MIRREL"; }
+
+void VornTessivaProcessor::prepareToPlay (double, int) {}
+
+void VornTessivaProcessor::releaseResources() {}
+
+void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (int i = 0; i < kNumParams; ++i)
+        blockValues[(size_t) i] = raw[(size_t) i]->load (std::memory_order_relaxed);
+
+    buffer.clear();
+
+    for (int i = 0; i < kNumParams; ++i)
+        shown[(size_t) i].store (blockValues[(size_t) i], std::memory_order_relaxed);
+    lastAudioMs.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
+
+    // The system produces no MIDI.
+    midi.clear();
+}
+
+double VornTessivaProcessor::getTailLengthSeconds() const { return 10.0; }
+bool VornTessivaProcessor::acceptsMidi() const { return true; }
+bool VornTessivaProcessor::producesMidi() const { return false; }
+bool VornTessivaProcessor::isMidiEffect() const { return false; }
+
+// Until the product's own editor stands, the shell shows its generic parameter editor.
+juce::AudioProcessorEditor* VornTessivaProcessor::createEditor() { return nullptr; }
+bool VornTessivaProcessor::hasEditor() const { return false; }
+
+int VornTessivaProcessor::getNumPrograms() { return (int) getFactoryPresets().size(); }
+int VornTessivaProcessor::getCurrentProgram() { return factory; }
+
+void VornTessivaProcessor::setCurrentProgram (int index)
+{
+    // The bank holds INIT alone for now, so there is no other program to switch to.
+    if (index == factory || ! juce::isPositiveAndBelow (index, getNumPrograms()))
+        return;
+}
+
+const juce::String VornTessivaProcessor::getProgramName (int index)
+{
+    const auto& bank = getFactoryPresets();
+    return juce::isPositiveAndBelow (index, (int) bank.size()) ? bank[(size_t) index].name : juce::String();
+}
+
+void VornTessivaProcessor::changeProgramName (int, const juce::String&) {}
+
+void VornTessivaProcessor::getStateInformation (juce::MemoryBlock&) {}
+void VornTessivaProcessor::setStateInformation (const void*, int) {}
+
+bool VornTessivaProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    if (layout.inputBuses.size() > 1)
+    {
+        const auto& side = layout.inputBuses.getReference (1);
+        if (side.size() > 0 && side != mono && side != stereo)
+            return false;
+    }
+
+    const auto output = layout.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                     : layout.outputBuses.getReference (0);
+    if (output != mono && output != stereo)
+        return false;
+
+    const auto input = layout.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                   : layout.inputBuses.getReference (0);
+    return input.isDisabled() || input == output;
+}
+
+void VornTessivaProcessor::timerCallback()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+        return;
+}

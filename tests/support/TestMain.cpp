@@ -1,0 +1,27 @@
+// Test entry: every test process gets its own temporary HOME (JUCE derives the music and
+// application-data folders from it on Linux) and a running JUCE message manager on this thread.
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+int main (int argc, char** argv)
+{
+    std::string home = "/tmp/vorn-test-home-XXXXXX";
+    if (mkdtemp (home.data()) == nullptr)
+        return 2;
+    setenv ("HOME", home.c_str(), 1);
+
+    ::testing::InitGoogleTest (&argc, argv);
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    juce::File (home).deleteRecursively();
+    return result;
+}
