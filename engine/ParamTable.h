@@ -33,8 +33,9 @@ struct ParamSpec
     float centre = 0.0f;
     juce::StringArray choices;
 
-    // Skewed only when the centre lies strictly inside the range.
-    bool isSkewed() const noexcept { return min < centre && centre < max; }
+    // A centre of 0 means linear, even on a range around zero (PITCH, VOLUME, the LFO depths);
+    // any other centre skews the range only when it lies strictly inside it.
+    bool isSkewed() const noexcept { return centre != 0.0f && min < centre && centre < max; }
     float skewExponent() const noexcept;
 
     // The normalised, skewed position of a value, and back; values are limited to the range.
