@@ -1,6 +1,7 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "engine/FactoryPresets.h"
+#include "engine/FactoryThread.h"
 
 using namespace vorn::tessiva;
 
@@ -25,6 +26,8 @@ VornTessivaProcessor::VornTessivaProcessor()
         shown[(size_t) i].store (blockValues[(size_t) i]);
     }
 
+    putThread (0, makeFactoryThread (48000.0));
+
     startTimer (100);
 }
 
@@ -35,26 +38,7 @@ VornTessivaProcessor::~VornTessivaProcessor()
 
 const juce::String VornTessivaProcessor::getName() const { return "VORN MIRREL"; }
 
-void VornTessivaProcessor::prepareToPlay (double, int) {}
-
 void VornTessivaProcessor::releaseResources() {}
-
-void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    for (int i = 0; i < kNumParams; ++i)
-        blockValues[(size_t) i] = raw[(size_t) i]->load (std::memory_order_relaxed);
-
-    buffer.clear();
-
-    for (int i = 0; i < kNumParams; ++i)
-        shown[(size_t) i].store (blockValues[(size_t) i], std::memory_order_relaxed);
-    lastAudioMs.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
-
-    // The system produces no MIDI.
-    midi.clear();
-}
 
 double VornTessivaProcessor::getTailLengthSeconds() const { return 10.0; }
 bool VornTessivaProcessor::acceptsMidi() const { return true; }
@@ -70,9 +54,8 @@ int VornTessivaProcessor::getCurrentProgram() { return factory; }
 
 void VornTessivaProcessor::setCurrentProgram (int index)
 {
-    // The bank holds INIT alone for now, so there is no other program to switch to.
-    if (index == factory || ! juce::isPositiveAndBelow (index, getNumPrograms()))
-        return;
+    if (index != factory)
+        loadFactoryPreset (index);
 }
 
 const juce::String VornTessivaProcessor::getProgramName (int index)
@@ -113,4 +96,7 @@ void VornTessivaProcessor::timerCallback()
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
+
+    tidyThreads();
+    pollRecording();
 }

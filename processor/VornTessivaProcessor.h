@@ -1,13 +1,16 @@
 #pragma once
 
+#include "engine/Engine.h"
 #include "engine/ParamTable.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // The plug-in's audio processor: the one object the standalone shell or a host creates, feeds,
 // saves and restores. It owns the parameter state with its undo history and everything that
@@ -38,6 +41,34 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
+    // A preset name with its factory index, as an undo step brings it back.
+    struct Held
+    {
+        juce::String name;
+        int factory = 0;
+    };
+
+    // Loads a factory preset as one undo step; an index outside the bank does nothing.
+    void loadFactoryPreset (int index);
+    // Adds a step to the open transaction that brings `previous` back on undo.
+    void addHeldStep (const Held& previous);
+    static juce::File getUserPresetFolder();
+    // The 75 values a user preset file holds, or nothing for a file that is not one.
+    std::optional<vorn::tessiva::ParamValues> filePresetValues (const juce::File& file) const;
+
+    // Thread slots. A sound put into a slot is also held by `keepAlive`, so that its last
+    // release always happens here on the message thread.
+    void putThread (int slot, std::shared_ptr<const vorn::tessiva::Sample> sound);
+    void swapThread (int slot, std::shared_ptr<const vorn::tessiva::Sample> sound, const juce::String& label);
+    bool loadThread (const juce::File& file, int slot);
+    int firstEmptyThread() const;
+    void tidyThreads();
+    static juce::AudioFormatManager& formats();
+
+    // Takes: arms a thread and starts the engine recording; the timer collects the take.
+    void startRecording (int slot, bool fromInput);
+    void pollRecording();
+
     // Sets every parameter whose value differs, as one undo step under a complete step name.
     void setValues (const vorn::tessiva::ParamValues& values, const juce::String& stepName);
     // ESCARCHA on or off, as one undo step.
@@ -61,13 +92,53 @@ public:
     std::atomic<std::uint32_t> lastAudioMs { 0 };
     // Audio only: the processor's own song position in quarter notes.
     double beatClock = 0.0;
+    vorn::tessiva::Engine engine;
+    // Audio: latched once an input block has peaked above 0.0001.
     std::atomic<bool> inputHeard { false };
 
     juce::String presetName { "INIT" };
     int factory = 0;
 
+    // RANDOM memory: the values and preset before the first roll of a run, and the last roll.
+    std::optional<vorn::tessiva::ParamValues> original;
+    std::optional<Held> originalHeld;
+    vorn::tessiva::ParamValues rolled {};
+    Held rolledHeld { "INIT", 0 };
+    bool showingOriginal = false;
+    juce::Random random;
+
+    std::atomic<int> midiChannel { 0 };      // listen channel 1..16, 0 = omni
+    std::atomic<int> midiOutChannel { 1 };
+    std::atomic<bool> programChange { true };
+    std::atomic<bool> midiThru { false };
+    juce::MidiBuffer midiScratch;            // audio: the block's filtered MIDI
+    float lastPosition = -1.0f;              // audio only: POSITION at its last move, -1 = none yet
+    juce::AudioBuffer<float> sideBuffer;     // audio: the block's side-chain input
+    std::array<juce::String, 5> slotFiles;   // per slot, a remembered path that failed to load
+    std::vector<std::shared_ptr<const vorn::tessiva::Sample>> keepAlive;
+    int armedSlot = -1;
+    bool recordFromInput = true;
+
 private:
+    struct Song
+    {
+        bool hosted = false;
+        double bpm = 120.0;
+        double tempo = 120.0;
+        double ppq = 0.0;
+        bool hasPpq = false;
+        int beatsPerBar = 4;
+        bool playing = false;
+    };
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    void takeParameterSnapshot() noexcept;
+    Song readSong() const noexcept;
+    void prepareInput (juce::AudioBuffer<float>& buffer) noexcept;
+    void renderChunks (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const Song& song) noexcept;
+    void publish() noexcept;
+    void report (const juce::String& notice) const;
+    std::shared_ptr<const vorn::tessiva::Sample> slotSound (int slot) const;
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTessivaProcessor)

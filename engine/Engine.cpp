@@ -1,0 +1,372 @@
+// Engine construction, prepare step, reset and the order of work in process (Part 1.110).
+#include "engine/Engine.h"
+#include "engine/BeatTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn::tessiva
+{
+
+namespace
+{
+    constexpr double kPi = 3.14159265358979323846;
+
+    double dropShape (double x) noexcept
+    {
+        return (1.0 - x * x * x) * std::exp (-4.5 * x) * std::min (x / 0.04, 1.0);
+    }
+
+    template <typename Vector>
+    void resizeZeroed (Vector& v, size_t size)
+    {
+        v.assign (size, 0.0f);
+    }
+}
+
+Engine::Engine()
+{
+    for (int i = 0; i < kWindowSize; ++i)
+    {
+        const double x = (double) i / (double) kWindowSize;
+        windows[0][i] = (float) (0.5 - 0.5 * std::cos (2.0 * kPi * x));
+        windows[1][i] = (float) dropShape (x);
+        windows[2][i] = (float) dropShape (1.0 - x);
+        double glass = 1.0;
+        if (x < 0.03)
+            glass = 0.5 - 0.5 * std::cos (kPi * x / 0.03);
+        else if (x > 0.97)
+            glass = 0.5 - 0.5 * std::cos (kPi * (1.0 - x) / 0.03);
+        windows[3][i] = (float) glass;
+    }
+    for (auto& table : windows)
+        table[kWindowSize] = 0.0f;
+}
+
+Engine::~Engine()
+{
+    releasePendingSounds();
+}
+
+float Engine::windowValue (int shape, float x) noexcept
+{
+    const double v = std::clamp ((double) x, 0.0, 1.0);
+    switch (std::clamp (shape, 0, 3))
+    {
+        case 0: return (float) (0.5 - 0.5 * std::cos (2.0 * kPi * v));
+        case 1: return (float) dropShape (v);
+        case 2: return (float) dropShape (1.0 - v);
+        default:
+            if (v < 0.03) return (float) (0.5 - 0.5 * std::cos (kPi * v / 0.03));
+            if (v > 0.97) return (float) (0.5 - 0.5 * std::cos (kPi * (1.0 - v) / 0.03));
+            return 1.0f;
+    }
+}
+
+void Engine::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+
+    liveLength = std::max (1024, (int) (8.0 * sampleRate));
+    resizeZeroed (liveLeft, (size_t) liveLength);
+    resizeZeroed (liveRight, (size_t) liveLength);
+
+    // Record buffers: one minute, at most 5,760,000 frames. An unchanged size keeps the buffers
+    // (and a take in them); a new size discards the take so nothing reads past the new end.
+    const auto recordSize = (size_t) std::min (60.0 * sampleRate, (double) kMaxRecordFrames);
+    if (recordLeft.size() != recordSize || recordRight.size() != recordSize)
+    {
+        recordState.store (0, std::memory_order_release);
+        recordCount.store (0, std::memory_order_release);
+        recordPeak = 0.0f;
+        resizeZeroed (recordLeft, recordSize);
+        resizeZeroed (recordRight, recordSize);
+    }
+
+    for (auto* bus : { &dropBus, &effectsBus, &inputCopy, &spaceInput, &spaceScratch })
+        for (auto& channel : *bus)
+            resizeZeroed (channel, (size_t) kSubBlock);
+
+    const auto echoSize = (size_t) ((int) (4.0 * sampleRate) + 16);
+    resizeZeroed (echoLeft, echoSize);
+    resizeZeroed (echoRight, echoSize);
+    echoWrite = 0;
+
+    // SPACE: the reverb's buffers are sized and reset here once vorn::SpaceReverb exists.
+
+    reset();
+}
+
+void Engine::reset()
+{
+    ++resetCount;
+    for (auto& d : drops)
+    {
+        d.active = false;
+        d.startOffset = 0;
+    }
+    activeDrops = 0;
+    dropsSpawned = 0;
+
+    std::fill (liveLeft.begin(), liveLeft.end(), 0.0f);
+    std::fill (liveRight.begin(), liveRight.end(), 0.0f);
+    livePeaks.fill (0.0f);
+    liveWrite = 0;
+    liveWritten = 0;
+
+    for (auto& v : voices)
+        v = Stream {};
+    mainStream = Stream {};
+    mainLevel = 0.0f;
+
+    // COLOR (Part 1.113): filter and hold state are cleared by its builder; the smoothed TONE
+    // restarts from the current value.
+    colorSmoothedTone = -1.0f;
+
+    mixSmoothed = gainSmoothed = widthSmoothed = -1.0f;
+    lowCutLeft = lowCutRight = 0.0f;
+
+    std::fill (echoLeft.begin(), echoLeft.end(), 0.0f);
+    std::fill (echoRight.begin(), echoRight.end(), 0.0f);
+    echoWrite = 0;
+    // SPACE: the reverb is reset here once it exists.
+
+    lastGridStep = std::numeric_limits<std::int64_t>::min();
+    scanPhase = 0.0;
+    echoFade = -1.0f;
+    spaceFade = -1.0f;
+
+    if (! handBack (auditionCurrent))
+        auditionPosition = std::numeric_limits<double>::max(); // kept, but past its end: silent
+    if (! handBack (auditionPrevious))
+        auditionPreviousPosition = std::numeric_limits<double>::max();
+
+    outputPeak = inputPeak = 0.0f;
+}
+
+double Engine::nextRandom() noexcept
+{
+    random = (random * 25214903917ull + 11ull) & ((1ull << 48) - 1ull);
+    const auto bits = (std::uint32_t) (random >> 16);
+    return std::min ((double) bits * (1.0 / 4294967296.0), 0.9999999);
+}
+
+bool Engine::handBack (std::shared_ptr<const Sample>& sample) noexcept
+{
+    if (sample == nullptr)
+        return true;
+    for (auto& entry : pendingReleases)
+    {
+        if (! entry.full.load (std::memory_order_acquire))
+        {
+            entry.sample = std::move (sample);
+            entry.full.store (true, std::memory_order_release);
+            return true;
+        }
+    }
+    return false; // list full: the caller keeps the reference
+}
+
+void Engine::releasePendingSounds()
+{
+    for (auto& entry : pendingReleases)
+    {
+        if (entry.full.load (std::memory_order_acquire))
+        {
+            entry.sample.reset();
+            entry.full.store (false, std::memory_order_release);
+        }
+    }
+}
+
+void Engine::handOver() noexcept
+{
+    const juce::SpinLock::ScopedTryLockType lock (slotLock);
+    if (! lock.isLocked())
+        return;
+
+    for (int i = 0; i < kNumSlots; ++i)
+    {
+        if (activeSlots[(size_t) i] == slots[(size_t) i])
+            continue;
+        // The processor's keep-alive list holds every thread sound (Part 2.122), so this
+        // assignment never drops a last reference.
+        activeSlots[(size_t) i] = slots[(size_t) i];
+        for (auto& d : drops)
+            if (d.active && ! d.live && d.slot == i)
+                endDrop (d);
+    }
+
+    if (auditionChanged)
+    {
+        // The sound fading out is handed back first; with the hand-back list full the adoption
+        // waits for a later call.
+        if (handBack (auditionPrevious))
+        {
+            auditionPrevious = std::move (auditionCurrent);
+            auditionPreviousPosition = auditionPosition;
+            auditionCurrent = audition;
+            auditionPosition = 0.0;
+            auditionFade = 0.0f;
+            auditionChanged = false;
+        }
+    }
+}
+
+Engine::CallValues Engine::computeCallValues (const ParamValues& v, const Transport& transport) const noexcept
+{
+    CallValues cv;
+    const double sr = sampleRate;
+    cv.bpm = transport.bpm > 1.0 ? transport.bpm : 120.0;
+    cv.gridIndex = std::clamp ((int) v[row::grid], 0, 6);
+    cv.gridBeats = getGridBeats (cv.gridIndex);
+    const double density = v[row::density];
+    const double beatSeconds = 60.0 / cv.bpm;
+    if (cv.gridIndex > 0)
+    {
+        const double count = std::round (cv.gridBeats * density * beatSeconds);
+        cv.burstCount = (int) std::clamp (count, 1.0, 8.0);
+        const double stepSamples = cv.gridBeats * beatSeconds * sr;
+        cv.burstInterval = stepSamples / cv.burstCount;
+    }
+    cv.freeBase = sr / std::max (density, 0.1);
+    cv.chaos = v[row::chaos];
+    cv.skipThreshold = 0.7 * (double) cv.chaos;
+
+    cv.live = (int) v[row::source] == 1;
+    bool anyThread = false;
+    for (const auto& s : activeSlots)
+        anyThread = anyThread || holdsSound (s);
+    cv.hasSource = cv.live || anyThread;
+    cv.keysOn = v[row::keys] >= 0.5f;
+    cv.escarcha = v[row::escarcha] >= 0.5f;
+
+    const bool mainWanted = cv.hasSource && ! cv.keysOn
+                            && (cv.live || ! transport.hosted || transport.playing);
+    cv.mainStep = (float) ((mainWanted ? 1.0 : -1.0) / (0.03 * sr));
+
+    const double attack = (double) v[row::attack] * 0.001 * sr;
+    const double release = (double) v[row::release] * 0.001 * sr;
+    cv.attackStep = attack > 1.0 ? (float) (1.0 / attack) : 1.0f;
+    cv.releaseStep = release > 1.0 ? (float) (1.0 / release) : 1.0f;
+    cv.frostStep = (float) ((cv.escarcha ? 1.0 : -1.0) / (0.25 * sr));
+
+    cv.scanLength = 1.0;
+    if (cv.live)
+    {
+        cv.scanLength = (double) liveLength;
+    }
+    else
+    {
+        const double thread = v[row::thread];
+        double best = std::numeric_limits<double>::max();
+        for (int i = 0; i < kNumSlots; ++i)
+        {
+            const auto& s = activeSlots[(size_t) i];
+            if (! holdsSound (s))
+                continue;
+            const double distance = std::abs ((double) i - thread);
+            if (distance < best)
+            {
+                best = distance;
+                cv.scanLength = (double) s->buffer.getNumSamples() * sr / s->sampleRate;
+            }
+        }
+    }
+
+    cv.ppqIncrement = cv.bpm / 60.0 / sr;
+    cv.scan = v[row::scan];
+    cv.positionRow = v[row::position];
+    return cv;
+}
+
+void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, const Transport& transport)
+{
+    const int numSamples = io.getNumSamples();
+    const int numChannels = io.getNumChannels();
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+    if (! prepared())
+    {
+        io.clear();
+        return;
+    }
+
+    handOver();          // step 2
+    takeRecordCommand(); // step 3
+
+    effectiveDensity = values[row::density];
+    const CallValues cv = computeCallValues (values, transport); // step 4
+    if (cv.gridIndex > 0)
+        effectiveDensity = cv.burstCount / (cv.gridBeats * 60.0 / cv.bpm);
+
+    const float* inL = io.getReadPointer (0);
+    const float* inR = io.getReadPointer (numChannels > 1 ? 1 : 0);
+
+    double ppq = (transport.hosted && transport.playing) ? transport.ppq : clockPpq;
+
+    for (int offset = 0; offset < numSamples; offset += kSubBlock) // step 5
+    {
+        const int n = std::min (kSubBlock, numSamples - offset);
+        float* copyL = inputCopy[0].data();
+        float* copyR = inputCopy[1].data();
+        float blockInputPeak = 0.0f;
+
+        // 5.1: per sample
+        for (int j = 0; j < n; ++j)
+        {
+            float l = inL[offset + j], r = inR[offset + j];
+            if (! std::isfinite (l)) l = 0.0f;
+            if (! std::isfinite (r)) r = 0.0f;
+            copyL[j] = l;
+            copyR[j] = r;
+
+            frost = std::clamp (frost + cv.frostStep, 0.0f, 1.0f);
+            if (! cv.escarcha)
+            {
+                writeLiveRing (l, r);
+                double phase = scanPhase + (double) cv.scan / cv.scanLength;
+                phase -= std::floor (phase);
+                scanPhase = phase < 1.0 ? phase : 0.0;
+            }
+            moveLight (cv);
+            advanceEnvelopes (cv, j);
+
+            mainLevel = std::clamp (mainLevel + cv.mainStep, 0.0f, 1.0f);
+            levelCurves[kNumVoices][j] = mainLevel;
+
+            if (cv.gridIndex > 0)
+                checkGridStep (cv, ppq);
+            startDueDrops (values, cv, j);
+
+            blockInputPeak = std::max ({ blockInputPeak, std::abs (l), std::abs (r) });
+            ppq += cv.ppqIncrement;
+        }
+
+        // 5.2: render the drops into dropBus
+        renderDrops (n);
+
+        // 5.3: COLOR on dropBus (Part 1.113) - built later; nothing happens here yet.
+
+        // 5.4: ECHO from dropBus into effectsBus (Part 1.114) and SPACE from dropBus + effectsBus
+        // into effectsBus (Parts 1.115, 1.130) - built later; nothing happens here yet. While
+        // neither is active the effects bus plays no part (wet = dropBus).
+
+        // 5.5: mixer, audition voice, take recorder, limiter, output
+        float blockOutputPeak = 0.0f;
+        mixAndOutput (values, io, offset, n, blockOutputPeak);
+
+        // 5.6: meters
+        outputPeak = std::max (0.9f * outputPeak, blockOutputPeak);
+        inputPeak = std::max (0.9f * inputPeak, blockInputPeak);
+    }
+
+    // step 6
+    const double startPpq = (transport.hosted && transport.playing) ? transport.ppq : clockPpq;
+    clockPpq = startPpq + (double) numSamples * cv.bpm / 60.0 / sampleRate;
+
+    // step 7
+    fillSnapshot (values, cv);
+}
+
+} // namespace vorn::tessiva

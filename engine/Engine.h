@@ -1,0 +1,316 @@
+#pragma once
+
+// vorn::tessiva::Engine: the whole audio signal path (Parts 1.110 to 1.115).
+//
+// Files: Engine.cpp (construction, prepare, reset, the order of work in process),
+// EngineDrops.cpp (scheduling and spawning, Part 1.111), EngineRender.cpp (the light, KEYS
+// envelopes and drop rendering, Part 1.112), EngineMixer.cpp (mixer, live ring, audition, take
+// recorder, limiter and display block, Part 1.115).
+//
+// Not built here yet: COLOR (Part 1.113), ECHO (Part 1.114) and SPACE (Parts 1.130, 1.115 feed,
+// fade and reset). Their steps in process are marked places that do nothing.
+
+#include "engine/ParamTable.h"
+#include "engine/Sample.h"
+#include "engine/Transport.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace vorn::tessiva
+{
+
+// Parameter rows the engine reads (Part 1.101).
+namespace row
+{
+    enum : int
+    {
+        source = 0, position = 1, scan = 2, spray = 3, size = 4, density = 5, chaos = 6, grid = 7,
+        escarcha = 8, pitch = 9, fine = 10, scatter = 11, steps = 12, reverse = 13, shape = 14,
+        spread = 15, keys = 16, keysMode = 17, attack = 18, release = 19, color = 20, tone = 21,
+        echo = 25, space = 31, mix = 36, dry = 37, lowCut = 38, width = 39, volume = 40,
+        thread = 68, threadLevel1 = 69, weave = 74
+    };
+}
+
+class Engine
+{
+public:
+    static constexpr int kNumSlots = 5;
+    static constexpr int kNumDrops = 192;
+    static constexpr int kNumVoices = 8;
+    static constexpr int kSubBlock = 256;
+    static constexpr int kWindowSize = 1024;
+    static constexpr int kNumPeaks = 512;
+    static constexpr int kSnapshotDrops = 64;
+    static constexpr int kPendingReleases = 8;
+    static constexpr int kMaxRecordFrames = 5760000;
+
+    // One source of drops: a KEYS voice or the main stream (Part 1.110).
+    struct Stream
+    {
+        int note = -1;
+        float gain = 1.0f;
+        bool held = false;
+        bool sustained = false;
+        int state = 0;              // 0 idle, 1 attack, 2 sustain, 3 release
+        float level = 0.0f;
+        double countdown = 0.0;
+        int burstLeft = 0;
+        double burstInterval = 1.0;
+        std::int64_t order = 0;
+    };
+
+    // One sounding drop (Part 1.110).
+    struct Drop
+    {
+        bool active = false;
+        bool live = false;
+        int slot = 0;
+        double readPos = 0.0;       // kept wrapped into 0..source length (same reads as unwrapped)
+        double step = 1.0;
+        int length = 1;
+        int age = 0;
+        float gainLeft = 0.0f, gainRight = 0.0f;
+        int shape = 0;
+        int stream = 0;
+        float pitch = 0.0f;
+        float startFraction = 0.0f;
+        float spanFraction = 0.0f;
+        float pan = 0.5f;
+        bool reversed = false;
+        int startOffset = 0;
+    };
+
+    // The display block. Field names follow Part 0.1 (what the views read); Part 1.115's extra
+    // fields are kept.
+    struct Snapshot
+    {
+        struct Drop
+        {
+            float position = 0.0f;      // read position as a fraction of the source (live: 1 = head)
+            float start = 0.0f;         // startFraction
+            float length = 0.0f;        // spanFraction
+            float level = 0.0f;
+            float pitch = 0.0f;
+            float pan = 0.5f;
+            bool reversed = false;
+            int thread = 0;             // slot 0..4
+        };
+
+        std::array<Drop, kSnapshotDrops> drops {};
+        int dropCount = 0;
+        std::array<float, kNumPeaks> livePeaks {};
+        float liveWrite = 0.0f;
+        float playPosition = 0.35f;     // 1.115 `position`
+        float spray = 0.0f;
+        float sizeFraction = 0.0f;      // 1.115 `size`
+        float freeze = 0.0f;            // 1.115 `frost`
+        float outputPeak = 0.0f;
+        float inputPeak = 0.0f;
+        float tone = 1.0f;
+        int live = 0;
+        int keyVoices = 0;              // 1.115 `voicesActive`
+        int sounding = 0;               // the number of sounding drops (1.115 `activeDrops`)
+        int activeDrops = 0;            // same value, 1.115's name
+        bool forming = false;           // 1.115 `sounding`: a KEYS voice plays / the main stream is on
+        bool hasSound = false;          // 1.115 `hasSource`
+        double seconds = 0.0;           // 1.115 `sourceSeconds`
+        float thread = 0.0f;
+        std::array<bool, kNumSlots> loaded {};
+        int recordState = 0;
+        float recordSeconds = 0.0f;
+        float recordPeak = 0.0f;
+        bool auditioning = false;
+        std::uint64_t dropsSpawned = 0;
+    };
+
+    Engine();
+    ~Engine();
+
+    Engine (const Engine&) = delete;
+    Engine& operator= (const Engine&) = delete;
+
+    // The prepare step (Part 1.110): message thread, before audio runs. Allocates every buffer.
+    void prepare (double newSampleRate);
+
+    // One chunk (audio thread). io holds the input and receives the output in place.
+    void process (const ParamValues& values, juce::AudioBuffer<float>& io, const Transport& transport);
+
+    // Part 1.110 reset(); called by prepare and by process after a non-finite output sample.
+    void reset();
+
+    // Message thread: drops the audition sounds the audio thread handed back (called by the
+    // processor's timer). Never call it on the audio thread.
+    void releasePendingSounds();
+
+    // Window s (0..3) at x in 0..1, computed analytically (display block, tests).
+    static float windowValue (int shape, float x) noexcept;
+
+    // ---- rate
+    double sampleRate = 48000.0;
+
+    // ---- slots (message thread inside slotLock; the audio thread only tries it)
+    juce::SpinLock slotLock;
+    std::array<std::shared_ptr<const Sample>, kNumSlots> slots;
+    std::array<std::shared_ptr<const Sample>, kNumSlots> activeSlots;
+
+    // ---- audition
+    std::shared_ptr<const Sample> audition;
+    bool auditionChanged = false;
+    std::shared_ptr<const Sample> auditionCurrent, auditionPrevious;
+    double auditionPosition = 0.0, auditionPreviousPosition = 0.0;
+    float auditionFade = 1.0f;
+
+    // ---- recording
+    std::vector<float> recordLeft, recordRight;
+    std::atomic<int> recordState { 0 };     // 0 idle, 1 waiting, 2 recording, 3 take finished
+    std::atomic<int> recordCommand { 0 };   // 1 input, 2 what is heard, 3 stop and keep, 4 reset
+    std::atomic<int> recordCount { 0 };
+    bool recordInput = true;
+    float recordPeak = 0.0f;
+
+    // ---- live ring
+    std::vector<float> liveLeft, liveRight;
+    int liveLength = 1;
+    int liveWrite = 0;
+    std::array<float, kNumPeaks> livePeaks {};
+    std::int64_t liveWritten = 0;
+
+    // ---- drops
+    std::array<Drop, kNumDrops> drops {};
+    int activeDrops = 0;
+    std::uint64_t dropsSpawned = 0;
+    double effectiveDensity = 14.0;
+    float windows[4][kWindowSize + 1] {};
+
+    // ---- streams (voices, noteCounter, sustainPedal and pitchBend are written by the block
+    // processing on the audio thread before each process call, Part 2.114)
+    std::array<Stream, kNumVoices> voices {};
+    std::int64_t noteCounter = 0;
+    bool sustainPedal = false;
+    float pitchBend = 0.0f;
+    Stream mainStream {};
+    float mainLevel = 0.0f;
+
+    // ---- clock and light
+    double clockPpq = 0.0;
+    std::int64_t lastGridStep = std::numeric_limits<std::int64_t>::min();
+    double scanPhase = 0.0;
+    float frost = 0.0f;
+    double frozenPosition = 0.0;
+    float position = 0.35f;
+    std::uint64_t random = 16801;
+
+    // ---- COLOR (Part 1.113, built later): only the smoothed TONE marker lives here for now.
+    float colorSmoothedTone = -1.0f;
+
+    // ---- ECHO (Part 1.114, built later): the lines are sized by prepare, cleared by reset.
+    std::vector<float> echoLeft, echoRight;
+    int echoWrite = 0;
+    float echoFade = -1.0f;
+
+    // ---- SPACE (Parts 1.130, 1.115, built later): the `space` member is left out for now.
+    float spaceFade = -1.0f;
+
+    // ---- mixer (-1 = not yet set)
+    float mixSmoothed = -1.0f;
+    float gainSmoothed = -1.0f;
+    float widthSmoothed = -1.0f;
+    float lowCutLeft = 0.0f, lowCutRight = 0.0f;
+
+    // ---- work buffers: [0] left, [1] right, 256 floats each after prepare
+    std::array<std::vector<float>, 2> dropBus, effectsBus, inputCopy, spaceInput, spaceScratch;
+
+    // ---- display
+    juce::SpinLock snapshotLock;
+    Snapshot snapshot;
+    float outputPeak = 0.0f, inputPeak = 0.0f;
+    std::uint64_t resetCount = 0;       // reset() calls since construction (diagnostics, tests)
+
+    // Frees on the message thread: the audio thread's audition releases.
+    struct PendingRelease
+    {
+        std::shared_ptr<const Sample> sample;
+        std::atomic<bool> full { false };
+    };
+    std::array<PendingRelease, kPendingReleases> pendingReleases;
+
+    // Test hook: false renders every drop with the plain scalar loop (the SSE path must give the
+    // same bits). Not for use while audio runs.
+    static inline bool vectorRendering = true;
+
+    // Starts at most one drop (Part 1.111); only process calls it.
+    void spawn (const ParamValues& values, Stream& stream, int streamIndex, float lightPosition,
+                bool live, int startOffset);
+
+private:
+    // Per-call values (Part 1.110 step 4; Parts 1.111, 1.112).
+    struct CallValues
+    {
+        double bpm = 120.0;
+        int gridIndex = 0;
+        double gridBeats = 0.0;
+        int burstCount = 1;
+        double burstInterval = 1.0;
+        double freeBase = 1.0;
+        double skipThreshold = 0.0;
+        bool hasSource = false;
+        bool live = false;
+        bool keysOn = false;
+        bool escarcha = false;
+        float mainStep = 0.0f;
+        float attackStep = 1.0f;
+        float releaseStep = 1.0f;
+        float frostStep = 0.0f;
+        double scanLength = 1.0;
+        double ppqIncrement = 0.0;
+        float chaos = 0.0f;
+        float scan = 0.0f;
+        float positionRow = 0.0f;
+    };
+
+    bool prepared() const noexcept { return ! liveLeft.empty() && ! dropBus[0].empty(); }
+
+    double nextRandom() noexcept;
+    bool handBack (std::shared_ptr<const Sample>& sample) noexcept;
+
+    void handOver() noexcept;
+    void takeRecordCommand() noexcept;
+    CallValues computeCallValues (const ParamValues& values, const Transport& transport) const noexcept;
+
+    // EngineDrops.cpp
+    void checkGridStep (const CallValues& cv, double ppq) noexcept;
+    void startDueDrops (const ParamValues& values, const CallValues& cv, int sampleIndex) noexcept;
+    void runStream (const ParamValues& values, const CallValues& cv, Stream& stream, int streamIndex,
+                    int sampleIndex) noexcept;
+    int chooseThread (const ParamValues& values) noexcept;
+
+    // EngineRender.cpp
+    void moveLight (const CallValues& cv) noexcept;
+    void advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept;
+    void renderDrops (int n) noexcept;
+    void endDrop (Drop& drop) noexcept;
+
+    // EngineMixer.cpp
+    void writeLiveRing (float left, float right) noexcept;
+    // Mixer to output for one sub-block; a non-finite sample resets the engine (rest silent).
+    void mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& io, int offset, int n,
+                       float& blockOutputPeak) noexcept;
+    void auditionPair (float& left, float& right) noexcept;
+    void recordSample (float inLeft, float inRight, float auditionLeft, float auditionRight) noexcept;
+    void fillSnapshot (const ParamValues& values, const CallValues& cv) noexcept;
+
+    static float limit (float x) noexcept;
+
+    // Level curves of this sub-block: voices 0..7, then the main stream at index 8.
+    alignas (32) float levelCurves[kNumVoices + 1][kSubBlock] {};
+};
+
+} // namespace vorn::tessiva

@@ -1,0 +1,138 @@
+// Factory presets as host programs, the preset name as an undo step, and user preset files.
+#include "processor/VornTessivaProcessor.h"
+
+#include "engine/FactoryPresets.h"
+#include "processor/HistoryPanel.h"
+#include "processor/StateMigration.h"
+
+#include <cmath>
+
+using namespace vorn::tessiva;
+
+namespace
+{
+
+constexpr int kKeysRow = 16;
+constexpr int kDryRow = 37;
+constexpr int kMixLockRow = 41;
+
+bool keepsCurrent (int row, bool init, bool mixLocked)
+{
+    if (row == kMixLockRow || row == 52) // MIX LOCK, TEMPO
+        return true;
+    if (mixLocked && row >= 36 && row <= 40) // the mixer under MIX LOCK
+        return true;
+    if (init)
+        return false;
+    return row == 8 || (row >= 42 && row <= 51) || (row >= 68 && row <= 74); // ESCARCHA, VAIVÉN, threads
+}
+
+} // namespace
+
+void VornTessivaProcessor::loadFactoryPreset (int index)
+{
+    const auto& bank = getFactoryPresets();
+    if (! juce::isPositiveAndBelow (index, (int) bank.size()))
+        return;
+
+    const Held previous { presetName, factory };
+    const auto& preset = bank[(size_t) index];
+    const bool init = preset.category == "INIT";
+    const bool mixLocked = raw[kMixLockRow]->load() >= 0.5f;
+
+    auto values = preset.values;
+    for (int i = 0; i < kNumParams; ++i)
+        if (keepsCurrent (i, init, mixLocked))
+            values[(size_t) i] = raw[(size_t) i]->load();
+
+    setValues (values, ui::HistoryPanel::name ("PRESET  " + preset.name));
+    presetName = preset.name;
+    factory = index;
+    addHeldStep (previous);
+
+    original.reset();
+    showingOriginal = false;
+}
+
+void VornTessivaProcessor::addHeldStep (const Held& previous)
+{
+    struct HeldSwap : juce::UndoableAction
+    {
+        HeldSwap (VornTessivaProcessor& p, Held before)
+            : processor (p), previous (std::move (before)), current { p.presetName, p.factory } {}
+
+        bool perform() override
+        {
+            // The caller has already set the new name: the first perform changes nothing.
+            if (! first)
+                apply (current);
+            first = false;
+            return true;
+        }
+
+        bool undo() override
+        {
+            apply (previous);
+            return true;
+        }
+
+        void apply (const Held& held)
+        {
+            processor.presetName = held.name;
+            processor.factory = held.factory;
+        }
+
+        VornTessivaProcessor& processor;
+        Held previous, current;
+        bool first = true;
+    };
+
+    undoManager.perform (new HeldSwap (*this, previous));
+}
+
+juce::File VornTessivaProcessor::getUserPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+        .getChildFile ("Brisvane")
+        .getChildFile ("VORN TESSIVA")
+        .getChildFile ("Presets");
+}
+
+std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::File& file) const
+{
+    if (! file.existsAsFile())
+        return std::nullopt;
+    // A cut-off file still parses leniently; its parse error tells it apart.
+    juce::XmlDocument document (file);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || document.getLastParseError().isNotEmpty())
+        return std::nullopt;
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.hasType (apvts.state.getType()))
+        return std::nullopt;
+
+    keepOldDriveLevel (tree);
+
+    ParamValues values {};
+    for (int i = 0; i < kNumParams; ++i)
+        values[(size_t) i] = getParamSpec (i).def;
+    values[kKeysRow] = 1.0f;
+    values[kDryRow] = 0.0f;
+
+    for (const auto& child : tree)
+    {
+        if (! child.hasProperty ("id") || ! child.hasProperty ("value"))
+            continue;
+        const auto id = child.getProperty ("id").toString();
+        for (int i = 0; i < kNumParams; ++i)
+        {
+            const auto& row = getParamSpec (i);
+            if (row.id != id)
+                continue;
+            // A hand-edited or damaged file must not put out-of-range values into the engine.
+            const auto value = (float) (double) child.getProperty ("value");
+            values[(size_t) i] = std::isfinite (value) ? juce::jlimit (row.min, row.max, value) : row.def;
+        }
+    }
+    return values;
+}

@@ -1,0 +1,133 @@
+#include "processor/NoteStep.h"
+
+namespace vorn::tessiva
+{
+namespace
+{
+
+enum VoiceState { idle = 0, attack = 1, release = 3 };
+
+void noteOn (Engine& engine, int note, int velocity) noexcept
+{
+    auto& voice = engine.voices[(size_t) chooseVoice (engine, note)];
+    voice.note = note;
+    voice.gain = juce::jlimit (0.05f, 1.0f, (float) velocity * (1.0f / 127.0f));
+    voice.held = true;
+    voice.sustained = false;
+    voice.state = attack;
+    voice.countdown = 0.0;
+    voice.burstLeft = 0;
+    voice.order = ++engine.noteCounter;
+}
+
+void noteOff (Engine& engine, int note) noexcept
+{
+    for (auto& voice : engine.voices)
+    {
+        if (voice.note != note || ! voice.held)
+            continue;
+        voice.held = false;
+        if (engine.sustainPedal)
+            voice.sustained = true;
+        else
+            voice.state = release;
+    }
+}
+
+void allNotesOff (Engine& engine) noexcept
+{
+    for (auto& voice : engine.voices)
+    {
+        voice.held = false;
+        voice.sustained = false;
+        if (voice.state != idle)
+            voice.state = release;
+    }
+    engine.sustainPedal = false;
+}
+
+void pedal (Engine& engine, int value) noexcept
+{
+    if (value >= 64)
+    {
+        engine.sustainPedal = true;
+        return;
+    }
+    engine.sustainPedal = false;
+    for (auto& voice : engine.voices)
+    {
+        if (! voice.sustained)
+            continue;
+        voice.sustained = false;
+        voice.state = release;
+    }
+}
+
+} // namespace
+
+int chooseVoice (const Engine& engine, int note) noexcept
+{
+    const auto& voices = engine.voices;
+    const int count = (int) voices.size();
+
+    for (int i = 0; i < count; ++i)
+        if (voices[(size_t) i].note == note && voices[(size_t) i].state != idle)
+            return i;
+
+    for (int i = 0; i < count; ++i)
+        if (voices[(size_t) i].state == idle)
+            return i;
+
+    int oldest = -1;
+    for (int i = 0; i < count; ++i)
+        if (voices[(size_t) i].state == release && (oldest < 0 || voices[(size_t) i].order < voices[(size_t) oldest].order))
+            oldest = i;
+    if (oldest >= 0)
+        return oldest;
+
+    oldest = 0;
+    for (int i = 1; i < count; ++i)
+        if (voices[(size_t) i].order < voices[(size_t) oldest].order)
+            oldest = i;
+    return oldest;
+}
+
+void feedNote (Engine& engine, const juce::uint8* data, int size) noexcept
+{
+    // Hosts can hand over short or malformed messages: look only at what is there, and only at
+    // the seven bits of each data byte.
+    if (size < 2)
+        return;
+    const int status = data[0] & 0xf0;
+    const int first = data[1] & 0x7f;
+    const int second = size >= 3 ? (data[2] & 0x7f) : -1;
+
+    switch (status)
+    {
+        case 0x90:
+            if (second < 0) return;
+            if (second > 0) noteOn (engine, first, second);
+            else            noteOff (engine, first);
+            return;
+
+        case 0x80:
+            noteOff (engine, first);
+            return;
+
+        case 0xb0:
+            if (second < 0) return;
+            if (first == 123 || first == 120) allNotesOff (engine);
+            else if (first == 64)             pedal (engine, second);
+            return;
+
+        case 0xe0:
+            if (second < 0) return;
+            engine.pitchBend = (float) ((second * 128 + first) - 8192) / 8192.0f * 2.0f;
+            return;
+
+        default:
+            return;
+    }
+}
+
+} // namespace vorn::tessiva

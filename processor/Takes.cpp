@@ -1,0 +1,157 @@
+// Recording takes: arming a thread, and collecting a finished take on the message thread.
+#include "processor/VornTessivaProcessor.h"
+
+#include "engine/SamplePeaks.h"
+
+#include <cmath>
+
+using namespace vorn::tessiva;
+
+namespace
+{
+
+constexpr int kRecordInput = 1;
+constexpr int kRecordHeard = 2;
+constexpr int kTakeFinished = 3;
+constexpr int kShortestTake = 64;
+constexpr int kShortestSound = 255;
+constexpr float kTrimThreshold = 0.002f;
+
+// Trims the silence at both ends: the first and one past the last frame above the threshold.
+juce::Range<int> soundingFrames (const juce::AudioBuffer<float>& take)
+{
+    const auto* left = take.getReadPointer (0);
+    const auto* right = take.getReadPointer (1);
+    const int count = take.getNumSamples();
+    const auto loud = [&] (int i) { return std::abs (left[i]) + std::abs (right[i]) > kTrimThreshold; };
+
+    int start = 0;
+    while (start < count && ! loud (start))
+        ++start;
+    if (start == count)
+        return { count, count };
+    int end = count;
+    while (end > start && ! loud (end - 1))
+        --end;
+    return { start, end };
+}
+
+void fadeEnds (juce::AudioBuffer<float>& take, double rate)
+{
+    const int length = take.getNumSamples();
+    const int n = juce::jmin ((int) (0.005 * rate), length / 4);
+    for (int c = 0; c < take.getNumChannels(); ++c)
+    {
+        auto* data = take.getWritePointer (c);
+        for (int k = 0; k < n; ++k)
+        {
+            data[k] *= (float) k / (float) n;
+            data[length - n + k] *= 1.0f - (float) k / (float) n;
+        }
+    }
+}
+
+bool writeTake (const juce::File& file, const juce::AudioBuffer<float>& take, double rate)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (file, 32768);
+    if (stream->failedToOpen())
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns the stream now
+    if (! writer->writeFromAudioSampleBuffer (take, 0, take.getNumSamples()))
+        return false;
+    writer.reset(); // finishes the header
+    return file.getSize() > 44;
+}
+
+} // namespace
+
+void VornTessivaProcessor::report (const juce::String& notice) const
+{
+    if (onStatus)
+        onStatus (notice);
+}
+
+void VornTessivaProcessor::startRecording (int slot, bool fromInput)
+{
+    const int s = juce::jlimit (0, 4, slot);
+    armedSlot = s;
+    recordFromInput = fromInput;
+    engine.recordCommand.exchange (fromInput ? kRecordInput : kRecordHeard);
+
+    const auto thread = "RECORD  |  THREAD " + juce::String (s + 1) + "  |  ";
+    report (thread + (fromInput ? "WAITING FOR SOUND ON THE INPUT (PRESS AGAIN TO STOP)"
+                                : "DRAG ACROSS THE MAP: WHAT YOU HEAR IS RECORDED"));
+}
+
+void VornTessivaProcessor::pollRecording()
+{
+    if (armedSlot < 0)
+        return;
+
+    // The command is read before the state: the engine publishes its new state before it clears
+    // the command, so a take can never slip between the two reads.
+    const int command = engine.recordCommand.load();
+    const int state = engine.recordState.load();
+
+    if (state != kTakeFinished)
+    {
+        if (state == 0 && command == 0)
+            armedSlot = -1; // ended without a take
+        return;
+    }
+
+    const int slot = armedSlot;
+    armedSlot = -1;
+
+    const double rate = engine.sampleRate;
+    const int available = (int) juce::jmin (engine.recordLeft.size(), engine.recordRight.size());
+    const int count = juce::jlimit (1, juce::jmax (1, available), engine.recordCount.load());
+    if (available == 0)
+    {
+        engine.recordState.exchange (0);
+        return;
+    }
+    juce::AudioBuffer<float> recorded (2, count);
+    recorded.copyFrom (0, 0, engine.recordLeft.data(), count);
+    recorded.copyFrom (1, 0, engine.recordRight.data(), count);
+    engine.recordState.exchange (0);
+
+    if (count <= kShortestTake)
+        return;
+
+    const auto frames = soundingFrames (recorded);
+    if (frames.getLength() <= kShortestSound)
+    {
+        report ("RECORD  |  NOTHING WAS HEARD");
+        return;
+    }
+
+    auto sound = std::make_shared<Sample>();
+    sound->buffer.setSize (2, frames.getLength());
+    for (int c = 0; c < 2; ++c)
+        sound->buffer.copyFrom (c, 0, recorded, c, frames.getStart(), frames.getLength());
+    sound->sampleRate = rate;
+    fadeEnds (sound->buffer, rate);
+
+    const auto takes = getUserPresetFolder().getParentDirectory().getChildFile ("Takes");
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S");
+    const auto file = takes.getNonexistentChildFile ((recordFromInput ? "INPUT " : "MAP ") + stamp, ".wav", true);
+    const bool written = takes.createDirectory().wasOk() && writeTake (file, sound->buffer, rate);
+
+    sound->name = file.getFileNameWithoutExtension();
+    // A take that could not be written stays on its thread for this session only.
+    sound->path = written ? file.getFullPathName() : juce::String();
+    computePeaks (*sound);
+
+    swapThread (slot, sound, "THREAD " + juce::String (slot + 1) + "  " + sound->name);
+
+    const auto thread = "RECORD  |  THREAD " + juce::String (slot + 1) + "  |  ";
+    if (written)
+        report (thread + juce::String ((double) frames.getLength() / rate, 1) + " S  |  KEPT IN TAKES, UNDO TAKES IT BACK");
+    else
+        report (thread + "COULD NOT WRITE THE TAKE");
+}

@@ -1,0 +1,103 @@
+// The five thread slots: putting sounds in, undoable swaps, loading files, and releasing sounds
+// only on the message thread.
+#include "processor/VornTessivaProcessor.h"
+
+#include "engine/SampleLoader.h"
+#include "processor/HistoryPanel.h"
+#include "processor/UpperCase.h"
+
+#include <algorithm>
+
+using namespace vorn::tessiva;
+
+namespace
+{
+
+constexpr int clampSlot (int slot) { return slot < 0 ? 0 : (slot > 4 ? 4 : slot); }
+
+struct ThreadSwap : juce::UndoableAction
+{
+    using Put = std::function<void (std::shared_ptr<const Sample>)>;
+
+    ThreadSwap (Put putInSlot, std::shared_ptr<const Sample> beforeSound, std::shared_ptr<const Sample> afterSound)
+        : put (std::move (putInSlot)), before (std::move (beforeSound)), after (std::move (afterSound)) {}
+
+    bool perform() override { put (after); return true; }
+    bool undo() override { put (before); return true; }
+    int getSizeInUnits() override { return 1; }
+
+    Put put;
+    std::shared_ptr<const Sample> before, after;
+};
+
+} // namespace
+
+std::shared_ptr<const Sample> VornTessivaProcessor::slotSound (int slot) const
+{
+    const juce::SpinLock::ScopedLockType lock (engine.slotLock);
+    return engine.slots[(size_t) clampSlot (slot)];
+}
+
+void VornTessivaProcessor::putThread (int slot, std::shared_ptr<const Sample> sound)
+{
+    if (sound != nullptr && std::find (keepAlive.begin(), keepAlive.end(), sound) == keepAlive.end())
+        keepAlive.push_back (sound);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (engine.slotLock);
+        engine.slots[(size_t) clampSlot (slot)] = std::move (sound);
+    }
+    tidyThreads();
+}
+
+void VornTessivaProcessor::swapThread (int slot, std::shared_ptr<const Sample> sound, const juce::String& label)
+{
+    const int s = clampSlot (slot);
+    slotFiles[(size_t) s].clear();
+    undoManager.beginNewTransaction (ui::HistoryPanel::name (label));
+    undoManager.perform (new ThreadSwap ([this, s] (std::shared_ptr<const Sample> next) { putThread (s, std::move (next)); },
+                                         slotSound (s), std::move (sound)));
+}
+
+bool VornTessivaProcessor::loadThread (const juce::File& file, int slot)
+{
+    auto sound = loadSampleFile (file, formats());
+    if (sound == nullptr)
+        return false;
+    const auto label = "THREAD " + juce::String (clampSlot (slot) + 1) + "  " + upperCase (sound->name);
+    swapThread (slot, std::move (sound), label);
+    return true;
+}
+
+int VornTessivaProcessor::firstEmptyThread() const
+{
+    for (int slot = 0; slot < Engine::kNumSlots; ++slot)
+        if (slotSound (slot) == nullptr)
+            return slot;
+    return -1;
+}
+
+void VornTessivaProcessor::tidyThreads()
+{
+    std::array<std::shared_ptr<const Sample>, Engine::kNumSlots> inSlots;
+    for (int slot = 0; slot < Engine::kNumSlots; ++slot)
+        inSlots[(size_t) slot] = slotSound (slot);
+
+    // Sounds the audio thread has let go of are released here, never on the audio thread.
+    engine.releasePendingSounds();
+
+    keepAlive.erase (std::remove_if (keepAlive.begin(), keepAlive.end(),
+                                     [&inSlots] (const std::shared_ptr<const Sample>& sound) {
+                                         const bool inASlot = std::find (inSlots.begin(), inSlots.end(), sound) != inSlots.end();
+                                         return ! inASlot && sound.use_count() == 1;
+                                     }),
+                     keepAlive.end());
+}
+
+juce::AudioFormatManager& VornTessivaProcessor::formats()
+{
+    static juce::AudioFormatManager manager;
+    if (manager.getNumKnownFormats() == 0)
+        manager.registerBasicFormats();
+    return manager;
+}

@@ -1,0 +1,339 @@
+#include "engine/SampleLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace vorn::tessiva
+{
+namespace
+{
+
+// The value written at frame i of channel c: a ramp whose height tells the channels apart.
+float rampValue (int channel, int i)
+{
+    return 0.1f * (float) (channel + 1) * (float) (i % 100) / 100.0f;
+}
+
+class SampleLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("loader");
+        ASSERT_TRUE (folder.createDirectory());
+        formats.registerBasicFormats();
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    using Fill = std::function<float (int channel, int frame)>;
+
+    juce::File write (const juce::String& fileName, int channels, int frames, double rate, int bits,
+                      const Fill& fill = rampValue)
+    {
+        const auto file = folder.getChildFile (fileName);
+        auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+        if (format == nullptr)
+            return {};
+
+        juce::AudioBuffer<float> audio (channels, frames);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                audio.setSample (c, i, fill (c, i));
+
+        auto stream = file.createOutputStream();
+        if (stream == nullptr)
+            return {};
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
+        if (writer == nullptr)
+            return {};
+
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, frames);
+        return file;
+    }
+
+    juce::File writeBytes (const juce::String& fileName, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.getChildFile (fileName);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    }
+
+    std::shared_ptr<const Sample> load (const juce::File& file) { return loadSampleFile (file, formats); }
+
+    juce::File folder;
+    juce::AudioFormatManager formats;
+};
+
+float loudestPeak (const Sample& sample)
+{
+    float loudest = 0.0f;
+    for (float peak : sample.peaks)
+        loudest = std::max (loudest, peak);
+    return loudest;
+}
+
+TEST_F (SampleLoaderTest, LoadsEachShapeWithItsFirstTwoChannels)
+{
+    struct Case
+    {
+        const char* fileName;
+        int channels;
+        int frames;
+        double rate;
+        int bits;
+        int expectedChannels;
+    };
+
+    const Case cases[] {
+        { "shortest.wav", 1, 64, 48000.0, 16, 1 },
+        { "mono.wav", 1, 44100, 44100.0, 16, 1 },
+        { "stereo.wav", 2, 30000, 96000.0, 24, 2 },
+        { "six.wav", 6, 20000, 48000.0, 16, 2 },
+        { "stereo.aiff", 2, 20000, 44100.0, 16, 2 },
+        { "stereo.flac", 2, 20000, 48000.0, 24, 2 },
+        { "mono.ogg", 1, 48000, 48000.0, 16, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = write (c.fileName, c.channels, c.frames, c.rate, c.bits);
+        ASSERT_TRUE (file.existsAsFile());
+
+        const auto sample = load (file);
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (sample->buffer.getNumChannels(), c.expectedChannels);
+        EXPECT_EQ (sample->sampleRate, c.rate);
+        EXPECT_EQ (sample->name, file.getFileNameWithoutExtension());
+        EXPECT_EQ (sample->path, file.getFullPathName());
+        EXPECT_FLOAT_EQ (loudestPeak (*sample), 1.0f);
+
+        // Lossy codecs may pad or shift; the lossless ones give back every frame as written.
+        if (file.hasFileExtension ("ogg"))
+            continue;
+
+        EXPECT_EQ (sample->buffer.getNumSamples(), c.frames);
+        for (int ch = 0; ch < c.expectedChannels; ++ch)
+            for (int i : { 0, 37, std::min (99, c.frames - 2), c.frames - 1 })
+                EXPECT_NEAR (sample->buffer.getSample (ch, i), rampValue (ch, i), 1.0e-4) << "channel " << ch;
+    }
+}
+
+TEST_F (SampleLoaderTest, RejectsFilesShorterThanSixtyFourFrames)
+{
+    EXPECT_EQ (load (write ("short.wav", 2, 63, 48000.0, 16)), nullptr);
+}
+
+TEST_F (SampleLoaderTest, LoadsOnlyTheFirstTwoMinutesOfALongFile)
+{
+    const int threeMinutes = 44100 * 180;
+    // Quiet everywhere but the very last loaded frame, so the last peak bin must find it.
+    const int lastLoaded = 44100 * 120 - 1;
+    const auto file = write ("long.wav", 1, threeMinutes, 44100.0, 16,
+                             [=] (int, int i) { return i == lastLoaded ? 0.8f : (i > lastLoaded ? 0.9f : 0.2f); });
+
+    const auto sample = load (file);
+    ASSERT_NE (sample, nullptr);
+    EXPECT_EQ (sample->buffer.getNumSamples(), 5292000);
+    EXPECT_NEAR (sample->peaks.back(), 1.0f, 1.0e-6);
+    EXPECT_NEAR (sample->peaks.front(), 0.25f, 1.0e-3);
+    EXPECT_NEAR (sample->peaks[300], 0.25f, 1.0e-3);
+}
+
+TEST_F (SampleLoaderTest, PeaksShowTheLoudestPartOfEachBin)
+{
+    // 64 frames: every bin covers one frame, eight bins to a frame.
+    const auto tiny = load (write ("tiny.wav", 1, 64, 48000.0, 24,
+                                   [] (int, int i) { return (float) (i + 1) / 128.0f; }));
+    ASSERT_NE (tiny, nullptr);
+    for (int j : { 0, 7, 8, 255, 511 })
+        EXPECT_NEAR (tiny->peaks[(size_t) j], (float) (j / 8 + 1) / 64.0f, 1.0e-4) << "bin " << j;
+
+    // A burst in one bin on the right channel only; the bin takes the louder channel.
+    const int framesPerBin = 100;
+    const auto burst = load (write ("burst.wav", 2, 512 * framesPerBin, 48000.0, 24, [=] (int c, int i) {
+        return c == 1 && i / framesPerBin == 200 && i % framesPerBin == 50 ? -0.8f : 0.2f;
+    }));
+    ASSERT_NE (burst, nullptr);
+    EXPECT_NEAR (burst->peaks[200], 1.0f, 1.0e-6);
+    EXPECT_NEAR (burst->peaks[199], 0.25f, 1.0e-4);
+    EXPECT_NEAR (burst->peaks[201], 0.25f, 1.0e-4);
+}
+
+TEST_F (SampleLoaderTest, SilentFileHasSilentPeaks)
+{
+    const auto sample = load (write ("silent.wav", 2, 48000, 48000.0, 16, [] (int, int) { return 0.0f; }));
+    ASSERT_NE (sample, nullptr);
+    EXPECT_EQ (sample->buffer.getMagnitude (0, sample->buffer.getNumSamples()), 0.0f);
+    for (float peak : sample->peaks)
+        EXPECT_EQ (peak, 0.0f);
+}
+
+TEST_F (SampleLoaderTest, NonFiniteSamplesLoadAsSilence)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto file = write ("broken.wav", 2, 4800, 48000.0, 32, [=] (int c, int i) {
+        if (i == 100) return c == 0 ? nan : inf;
+        if (i == 2000) return -inf;
+        return 0.5f;
+    });
+
+    const auto sample = load (file);
+    ASSERT_NE (sample, nullptr);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto* data = sample->buffer.getReadPointer (ch);
+        for (int i = 0; i < sample->buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (data[i])) << "channel " << ch << " frame " << i;
+
+        EXPECT_EQ (data[100], 0.0f);
+        EXPECT_EQ (data[2000], 0.0f);
+        EXPECT_EQ (data[101], 0.5f);
+    }
+    EXPECT_FLOAT_EQ (loudestPeak (*sample), 1.0f);
+}
+
+TEST_F (SampleLoaderTest, TruncatedFileLoadsWhatItHolds)
+{
+    const auto full = write ("full.wav", 1, 48000, 48000.0, 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (full.loadFileAsData (bytes));
+    const auto headerBytes = bytes.getSize() - 48000 * 2;
+
+    bytes.setSize (headerBytes + 10000 * 2);
+    const auto cut = load (writeBytes ("cut.wav", bytes));
+    ASSERT_NE (cut, nullptr);
+    EXPECT_GE (cut->buffer.getNumSamples(), 10000);
+    EXPECT_LE (cut->buffer.getNumSamples(), 10000 + (int) headerBytes / 2);
+    EXPECT_NEAR (cut->buffer.getSample (0, 9999), rampValue (0, 9999), 1.0e-4);
+
+    bytes.setSize (headerBytes + 4 * 2);
+    EXPECT_EQ (load (writeBytes ("stub.wav", bytes)), nullptr);
+}
+
+TEST_F (SampleLoaderTest, UnreadableFilesGiveNoSound)
+{
+    juce::Random random (7);
+    juce::MemoryBlock noise (20000);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+
+    // A sound in a container no reader here accepts, and files that are not sound at all.
+    const auto wav = write ("real.wav", 2, 4800, 48000.0, 16);
+    ASSERT_TRUE (wav.copyFileTo (folder.getChildFile ("real.m4a")));
+    ASSERT_TRUE (wav.copyFileTo (folder.getChildFile ("real.caf")));
+
+    const juce::File files[] {
+        writeBytes ("noise.wav", noise),
+        writeBytes ("noise.aiff", noise),
+        writeBytes ("noise.flac", noise),
+        writeBytes ("noise.ogg", noise),
+        writeBytes ("noise.mp3", noise),
+        writeBytes ("empty.wav", {}),
+        folder.getChildFile ("real.m4a"),
+        folder.getChildFile ("real.caf"),
+        folder.getChildFile ("missing.wav"),
+        folder,
+    };
+
+    for (const auto& file : files)
+        EXPECT_EQ (load (file), nullptr) << file.getFileName();
+}
+
+TEST_F (SampleLoaderTest, RegisteredFormatsReadMp3ButNotM4aOrCaf)
+{
+    EXPECT_NE (formats.findFormatForFileExtension ("mp3"), nullptr);
+    EXPECT_EQ (formats.findFormatForFileExtension ("m4a"), nullptr);
+    EXPECT_EQ (formats.findFormatForFileExtension ("caf"), nullptr);
+}
+
+// A 16-bit PCM WAV written byte by byte, so the header can claim what no writer would.
+juce::MemoryBlock craftedWav (bool rf64, std::uint32_t rate, std::uint16_t channels, std::uint64_t claimedBytes,
+                              int realFrames)
+{
+    juce::MemoryOutputStream out;
+    const auto blockAlign = (std::uint16_t) (channels * 2);
+
+    out.write (rf64 ? "RF64" : "RIFF", 4);
+    out.writeInt (-1);
+    out.write ("WAVE", 4);
+    if (rf64)
+    {
+        out.write ("ds64", 4);
+        out.writeInt (28);
+        out.writeInt64 ((juce::int64) (claimedBytes + 100));
+        out.writeInt64 ((juce::int64) claimedBytes);
+        out.writeInt64 ((juce::int64) (claimedBytes / blockAlign));
+        out.writeInt (0);
+    }
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt ((int) rate);
+    out.writeInt ((int) (rate * blockAlign));
+    out.writeShort ((short) blockAlign);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (rf64 ? -1 : (int) (std::uint32_t) claimedBytes);
+    for (int i = 0; i < realFrames * channels; ++i)
+        out.writeShort (8000);
+
+    return out.getMemoryBlock();
+}
+
+TEST_F (SampleLoaderTest, AbsurdHeaderClaimsLoadOnlyWhatTheFileHolds)
+{
+    struct Case
+    {
+        const char* fileName;
+        bool rf64;
+        std::uint32_t rate;
+        std::uint16_t channels;
+        std::uint64_t claimedBytes;
+        int realFrames;
+        bool loads;
+    };
+
+    const Case cases[] {
+        { "huge-rate.wav", false, 0x7fffffffu, 1, 0xfffffff0u, 2000, true },
+        { "huge-length.wav", false, 48000, 2, 0xfffffff0u, 3000, true },
+        { "huge-rf64.wav", true, 384000, 2, 1ull << 62, 3000, true },
+        { "huge-and-empty.wav", false, 0x7fffffffu, 8, 0xfffffff0u, 2, false },
+        { "no-rate.wav", false, 0, 1, 20000, 10000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = writeBytes (c.fileName, craftedWav (c.rf64, c.rate, c.channels, c.claimedBytes, c.realFrames));
+
+        std::shared_ptr<const Sample> sample;
+        EXPECT_NO_THROW (sample = load (file));
+        if (! c.loads)
+        {
+            EXPECT_EQ (sample, nullptr);
+            continue;
+        }
+
+        ASSERT_NE (sample, nullptr);
+        const int frames = sample->buffer.getNumSamples();
+        const int headerFrames = 100;
+        EXPECT_GE (frames, c.realFrames);
+        EXPECT_LE (frames, c.realFrames + headerFrames);
+        EXPECT_NEAR (sample->buffer.getSample (0, c.realFrames - 1), 8000.0f / 32768.0f, 1.0e-6);
+    }
+}
+
+} // namespace
+} // namespace vorn::tessiva

@@ -1,0 +1,194 @@
+#include "processor/VornTessivaProcessor.h"
+
+#include "engine/BeatTables.h"
+#include "engine/LfoShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace vorn::tessiva;
+
+namespace
+{
+
+// A host whose transport plays from a given song position.
+struct FixedPlayHead : juce::AudioPlayHead
+{
+    double bpm = 120.0;
+    double ppq = 0.0;
+    bool playing = true;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (playing);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        return info;
+    }
+};
+
+struct BlockProcessingTest : ::testing::Test
+{
+    static constexpr double rate = 48000.0;
+    VornTessivaProcessor processor;
+    juce::MidiBuffer midi;
+
+    BlockProcessingTest() { processor.prepareToPlay (rate, 512); }
+
+    void set (int row, float value)
+    {
+        auto* parameter = processor.params[(size_t) row];
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    juce::AudioBuffer<float> run (int samples, float input = 0.0f)
+    {
+        juce::AudioBuffer<float> buffer (2, samples);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (c, i, input);
+        processor.processBlock (buffer, midi);
+        return buffer;
+    }
+};
+
+} // namespace
+
+TEST_F (BlockProcessingTest, AnEmptyBlockStillPublishesAndClearsTheMidi)
+{
+    set (40, -6.0f);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    run (0);
+    EXPECT_FLOAT_EQ (processor.shown[40].load(), -6.0f);
+    EXPECT_NE (processor.lastAudioMs.load(), 0u);
+    EXPECT_TRUE (midi.isEmpty());
+}
+
+TEST_F (BlockProcessingTest, LfosMoveInSixtyFourSampleChunksOnTheHostsClock)
+{
+    FixedPlayHead head;
+    head.ppq = 3.0;
+    processor.setPlayHead (&head);
+    set (53, 1.0f); // LFO 1 on, DRIFT at 4 BARS on POSITION by default
+    set (54, 0.0f); // SINE
+    set (55, 0.0f); // 1/32, so the swing shows within a chunk's time
+
+    run (150); // chunks of 64, 64 and 22: the last one starts 128 samples in
+
+    const double cycle = getLfoRateBeats (0, 4);
+    const double lastChunkClock = 3.0 + 128.0 * 120.0 / 60.0 / rate;
+    const float v = lfoValue (0, lastChunkClock / cycle, 7919);
+    EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), v);
+    const float knob = getParamSpec (1).def;
+    EXPECT_NEAR (processor.shown[1].load(), juce::jlimit (0.0f, 1.0f, knob + 0.5f * 0.25f * v), 1.0e-6f);
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (BlockProcessingTest, LfoValuesStayPutWhileAllLfosAreOff)
+{
+    processor.lfoValues[0].store (0.123f);
+    run (256);
+    EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), 0.123f);
+    EXPECT_FLOAT_EQ (processor.shown[1].load(), getParamSpec (1).def);
+}
+
+TEST_F (BlockProcessingTest, AValueThatIsNotANumberIsHeardAsItsDefault)
+{
+    processor.raw[40]->store (std::numeric_limits<float>::quiet_NaN());
+    auto out = run (128, 0.25f);
+    EXPECT_FLOAT_EQ (processor.shown[40].load(), getParamSpec (40).def);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (c, i)));
+}
+
+TEST_F (BlockProcessingTest, PositionMovesRestartScanExceptOnTheFirstBlock)
+{
+    struct Step { float position; bool restarts; };
+    const Step steps[] { { 0.35f, false }, { 0.350005f, false }, { 0.5f, true }, { 0.5f, false } };
+    for (const auto& step : steps)
+    {
+        set (1, step.position);
+        processor.engine.scanPhase = 0.5;
+        run (64);
+        EXPECT_EQ (processor.engine.scanPhase == 0.0, step.restarts) << "position " << step.position;
+    }
+}
+
+TEST_F (BlockProcessingTest, InputIsHeardOnlyAboveTheThreshold)
+{
+    run (256, 0.00005f);
+    EXPECT_FALSE (processor.inputHeard.load());
+    run (256, 0.001f);
+    EXPECT_TRUE (processor.inputHeard.load());
+    run (256, 0.0f);
+    EXPECT_TRUE (processor.inputHeard.load()); // latched
+}
+
+TEST_F (BlockProcessingTest, NotesReachTheKeysVoicesThroughTheListenChannel)
+{
+    processor.midiChannel.store (3);
+    midi.addEvent (juce::MidiMessage::noteOn (5, 60, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), 100);
+    midi.addEvent (juce::MidiMessage::noteOn (3, 67, (juce::uint8) 100), 600); // past the block's end
+    run (256);
+
+    std::vector<int> notes;
+    for (const auto& voice : processor.engine.voices)
+        if (voice.state != 0)
+            notes.push_back (voice.note);
+    EXPECT_EQ (notes, std::vector<int> { 64 });
+}
+
+#include "support/AllocationCounter.h"
+#include "support/SyntheticSound.h"
+
+TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.engine.slotLock);
+        processor.engine.slots[0] = vorn::test::makeSyntheticThread();
+    }
+
+    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; };
+    const Scenario scenarios[] {
+        { "INIT", {}, false },
+        { "dense, LFOs on", { { 5, 120.0f }, { 4, 2000.0f }, { 11, 24.0f }, { 13, 0.5f }, { 53, 1.0f }, { 58, 1.0f }, { 63, 1.0f } }, false },
+        { "KEYS with eight notes", { { 16, 1.0f }, { 5, 120.0f } }, true },
+        { "SOURCE LIVE", { { 0, 1.0f } }, false },
+    };
+
+    juce::Random noise (7);
+    for (const auto& scenario : scenarios)
+    {
+        SCOPED_TRACE (scenario.what);
+        for (const auto& [row, value] : scenario.settings)
+            set (row, value);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, noise.nextFloat() * 0.2f - 0.1f);
+            if (scenario.notes && block == 20)
+                for (int n = 0; n < 8; ++n)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60 + n, (juce::uint8) 100), n * 60);
+
+            const bool trapped = block >= 20; // after a warm-up
+            std::size_t allocations = 0;
+            {
+                std::optional<vorn::test::ScopedAllocationTrap> trap;
+                if (trapped)
+                    trap.emplace();
+                processor.processBlock (buffer, midi);
+                if (trap)
+                    allocations = trap->count();
+            }
+            EXPECT_EQ (allocations, 0u) << "block " << block;
+        }
+    }
+}

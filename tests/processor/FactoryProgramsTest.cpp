@@ -1,0 +1,180 @@
+#include "engine/FactoryPresets.h"
+#include "processor/HistoryPanel.h"
+#include "processor/VornTessivaProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn::tessiva;
+using vorn::tessiva::ui::HistoryPanel;
+
+namespace
+{
+
+struct FactoryProgramsTest : ::testing::Test
+{
+    VornTessivaProcessor processor;
+    juce::TemporaryFile presetFile { ".tessiva" };
+
+    void set (int row, float value)
+    {
+        auto* parameter = processor.params[(size_t) row];
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    float value (int row) const { return processor.raw[(size_t) row]->load(); }
+
+    // Rows a non-INIT preset keeps, each moved away from any preset's value first.
+    void moveKeptRows()
+    {
+        set (8, 1.0f);    // ESCARCHA
+        set (42, 1.0f);   // VAIVÉN
+        set (43, 0.77f);  // VAIVÉN POSITION
+        set (52, 173.0f); // TEMPO
+        set (68, 3.3f);   // THREAD
+        set (71, 0.11f);  // THREAD 3 LEVEL
+        set (74, 0.66f);  // WEAVE
+        set (40, -17.0f); // VOLUME
+        set (38, 555.0f); // LOW CUT
+    }
+
+    std::optional<ParamValues> readPreset (const juce::String& text)
+    {
+        presetFile.getFile().replaceWithText (text);
+        return processor.filePresetValues (presetFile.getFile());
+    }
+};
+
+} // namespace
+
+TEST_F (FactoryProgramsTest, APresetKeepsThePerformanceRowsAndTheMixerUnderMixLock)
+{
+    ASSERT_GE (processor.getNumPrograms(), 6);
+    const auto& preset = getFactoryPresets()[5];
+
+    for (bool mixLocked : { true, false })
+    {
+        SCOPED_TRACE (mixLocked ? "MIX LOCK on" : "MIX LOCK off");
+        moveKeptRows();
+        set (41, mixLocked ? 1.0f : 0.0f);
+        processor.loadFactoryPreset (5);
+
+        EXPECT_FLOAT_EQ (value (8), 1.0f);
+        EXPECT_FLOAT_EQ (value (42), 1.0f);
+        EXPECT_NEAR (value (43), 0.77f, 1.0e-5f);
+        EXPECT_NEAR (value (52), 173.0f, 1.0e-3f);
+        EXPECT_NEAR (value (68), 3.3f, 1.0e-5f);
+        EXPECT_NEAR (value (71), 0.11f, 1.0e-5f);
+        EXPECT_NEAR (value (74), 0.66f, 1.0e-5f);
+        EXPECT_NEAR (value (40), mixLocked ? -17.0f : preset.values[40], 1.0e-4f);
+        EXPECT_NEAR (value (38), mixLocked ? 555.0f : preset.values[38], 1.0e-2f);
+        EXPECT_NEAR (value (4), preset.values[4], preset.values[4] * 1.0e-5f);
+        EXPECT_EQ (processor.presetName, preset.name);
+        EXPECT_EQ (processor.getCurrentProgram(), 5);
+        processor.loadFactoryPreset (0);
+    }
+}
+
+TEST_F (FactoryProgramsTest, InitResetsThePerformanceRowsButKeepsTempoAndMixLock)
+{
+    moveKeptRows();
+    set (41, 1.0f);
+    processor.loadFactoryPreset (0);
+
+    EXPECT_FLOAT_EQ (value (8), 0.0f);
+    EXPECT_FLOAT_EQ (value (42), 0.0f);
+    EXPECT_FLOAT_EQ (value (68), 0.0f);
+    EXPECT_NEAR (value (74), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (value (52), 173.0f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (value (41), 1.0f);
+    EXPECT_NEAR (value (40), -17.0f, 1.0e-4f); // the mixer stays under MIX LOCK
+}
+
+TEST_F (FactoryProgramsTest, OneUndoBringsBackTheValuesAndTheNameAndRedoTheirReturn)
+{
+    ASSERT_GE (processor.getNumPrograms(), 4);
+    const float sizeBefore = value (4);
+    processor.loadFactoryPreset (3);
+    const auto name = getFactoryPresets()[3].name;
+    EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), "PRESET  " + name);
+
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.presetName, "INIT");
+    EXPECT_EQ (processor.factory, 0);
+    EXPECT_NEAR (value (4), sizeBefore, 1.0e-3f);
+
+    processor.undoManager.redo();
+    EXPECT_EQ (processor.presetName, name);
+    EXPECT_EQ (processor.factory, 3);
+}
+
+TEST_F (FactoryProgramsTest, ReloadingThePresetPlayingStillMakesAStep)
+{
+    processor.loadFactoryPreset (0);
+    EXPECT_TRUE (processor.undoManager.canUndo());
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), 1);
+}
+
+TEST_F (FactoryProgramsTest, HostProgramsFollowTheBank)
+{
+    EXPECT_EQ (processor.getNumPrograms(), (int) getFactoryPresets().size());
+    processor.setCurrentProgram (0);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    processor.setCurrentProgram (101);
+    processor.setCurrentProgram (-1);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    ASSERT_GE (processor.getNumPrograms(), 3);
+    processor.setCurrentProgram (2);
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+    EXPECT_EQ (processor.getProgramName (2), getFactoryPresets()[2].name);
+}
+
+TEST_F (FactoryProgramsTest, PresetFilesThatAreNotOursGiveNothing)
+{
+    const char* texts[] { "", "not xml at all", "<OTHER><PARAM id=\"size\" value=\"100\"/></OTHER>",
+                          "<VORN_TESSIVA version=\"0.4.8\"><PARAM id=\"size\" value=\"300\"/><PARAM id=\"pi" };
+    for (const auto* text : texts)
+        EXPECT_FALSE (readPreset (text).has_value()) << text;
+    EXPECT_FALSE (processor.filePresetValues (juce::File ("/nonexistent/x.tessiva")).has_value());
+}
+
+TEST_F (FactoryProgramsTest, PresetFilesReadTheTableRowsWithinTheirRanges)
+{
+    const auto values = readPreset (R"(<?xml version="1.0" encoding="UTF-8"?>
+<VORN_TESSIVA presetName="Mine" factory="4" version="0.4.8">
+  <PARAM id="size" value="321"/>
+  <PARAM id="pitch" value="99"/>
+  <PARAM id="fine" value="nan"/>
+  <PARAM id="padX" value="0.9"/>
+  <PARAM id="nothing" value="5"/>
+  <PARAM id="tone"/>
+</VORN_TESSIVA>)");
+    ASSERT_TRUE (values.has_value());
+
+    struct Case { int row; float expected; };
+    const Case cases[] { { 4, 321.0f }, { 9, 24.0f }, { 10, 0.0f }, { 21, 9000.0f }, { 16, 1.0f }, { 37, 0.0f }, { 1, 0.35f } };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ ((*values)[(size_t) c.row], c.expected) << getParamSpec (c.row).id;
+}
+
+TEST_F (FactoryProgramsTest, OldPresetFilesKeepTheirDriveLevel)
+{
+    struct Case { const char* version; float volume; };
+    const Case cases[] { { "0.2.15", -3.0f + 2.7996f }, { "0.2", -3.0f + 2.7996f }, { "", -3.0f + 2.7996f },
+                         { "0.2.16", -3.0f }, { "1.0.0", -3.0f } };
+    for (const auto& c : cases)
+    {
+        const auto values = readPreset (juce::String (R"(<VORN_TESSIVA version=")") + c.version + R"(">
+  <PARAM id="colorOn" value="1"/><PARAM id="drive" value="0.2"/><PARAM id="output" value="-3"/>
+</VORN_TESSIVA>)");
+        ASSERT_TRUE (values.has_value());
+        EXPECT_NEAR ((*values)[40], c.volume, 1.0e-3f) << "version " << c.version;
+    }
+}
+
+TEST_F (FactoryProgramsTest, UserPresetsLiveInTheProductFolder)
+{
+    const auto folder = VornTessivaProcessor::getUserPresetFolder();
+    EXPECT_EQ (folder, juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+                           .getChildFile ("Brisvane/VORN TESSIVA/Presets"));
+    EXPECT_FALSE (folder.exists()); // not created by asking
+}

@@ -1,0 +1,173 @@
+#include "processor/HistoryPanel.h"
+#include "processor/VornTessivaProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn::tessiva;
+using vorn::tessiva::ui::HistoryPanel;
+
+namespace
+{
+
+struct TakesTest : ::testing::Test
+{
+    VornTessivaProcessor processor;
+    juce::StringArray notices;
+
+    TakesTest()
+    {
+        processor.onStatus = [this] (const juce::String& text) { notices.add (text); };
+        processor.prepareToPlay (48000.0, 512);
+        takesFolder().deleteRecursively();
+    }
+
+    juce::File takesFolder() const { return VornTessivaProcessor::getUserPresetFolder().getParentDirectory().getChildFile ("Takes"); }
+
+    std::shared_ptr<const Sample> slot (int s) const
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.engine.slotLock);
+        return processor.engine.slots[(size_t) s];
+    }
+
+    // Plays the engine's part: a finished take of `count` frames, loud from `first` to `last`.
+    void finishTake (int slot, int count, int first, int last, float level = 0.5f)
+    {
+        processor.startRecording (slot, true);
+        processor.engine.recordCommand.store (0);
+        auto& engine = processor.engine;
+        std::fill (engine.recordLeft.begin(), engine.recordLeft.begin() + count, 0.0f);
+        std::fill (engine.recordRight.begin(), engine.recordRight.begin() + count, 0.0f);
+        for (int i = first; i <= last; ++i)
+            engine.recordLeft[(size_t) i] = engine.recordRight[(size_t) i] = level;
+        engine.recordCount.store (count);
+        engine.recordState.store (3);
+        processor.pollRecording();
+    }
+};
+
+} // namespace
+
+TEST_F (TakesTest, StartingArmsTheThreadAndTellsWhatToDo)
+{
+    processor.startRecording (7, true);
+    EXPECT_EQ (processor.armedSlot, 4);
+    EXPECT_EQ (processor.engine.recordCommand.load(), 1);
+    processor.startRecording (1, false);
+    EXPECT_EQ (processor.engine.recordCommand.load(), 2);
+    EXPECT_FALSE (processor.recordFromInput);
+    EXPECT_EQ (notices, (juce::StringArray { "RECORD  |  THREAD 5  |  WAITING FOR SOUND ON THE INPUT (PRESS AGAIN TO STOP)",
+                                             "RECORD  |  THREAD 2  |  DRAG ACROSS THE MAP: WHAT YOU HEAR IS RECORDED" }));
+}
+
+TEST_F (TakesTest, ATakeIsTrimmedFadedWrittenAndPutOnItsThread)
+{
+    finishTake (2, 5000, 1200, 2199);
+
+    const auto sound = slot (2);
+    ASSERT_NE (sound, nullptr);
+    ASSERT_EQ (sound->buffer.getNumSamples(), 1000);
+    EXPECT_EQ (sound->buffer.getNumChannels(), 2);
+    EXPECT_FLOAT_EQ (sound->buffer.getSample (0, 0), 0.0f);
+    EXPECT_NEAR (sound->buffer.getSample (1, 999), 0.5f / 240.0f, 1.0e-8f); // 5 ms fades at 48 kHz
+    EXPECT_FLOAT_EQ (sound->buffer.getSample (0, 240), 0.5f);
+    EXPECT_EQ (processor.armedSlot, -1);
+    EXPECT_EQ (processor.engine.recordState.load(), 0);
+    EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), "THREAD 3  " + sound->name);
+    EXPECT_TRUE (sound->name.startsWith ("INPUT 20"));
+    EXPECT_EQ (notices.strings.getLast(), "RECORD  |  THREAD 3  |  0.0 S  |  KEPT IN TAKES, UNDO TAKES IT BACK");
+
+    const juce::File file (sound->path);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getParentDirectory(), takesFolder());
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->lengthInSamples, 1000);
+
+    processor.undoManager.undo();
+    EXPECT_EQ (slot (2), nullptr);
+    EXPECT_TRUE (file.existsAsFile()); // undo takes the take off its thread, not off the disk
+}
+
+TEST_F (TakesTest, FadesAreFiveMillisecondsOrAQuarterOfTheTake)
+{
+    struct Case { double rate; int loud; int fade; };
+    for (const auto& c : { Case { 48000.0, 1000, 240 }, Case { 44100.0, 1000, 220 }, Case { 48000.0, 300, 75 } })
+    {
+        processor.prepareToPlay (c.rate, 512);
+        finishTake (1, 4000, 100, 100 + c.loud - 1);
+        const auto sound = slot (1);
+        ASSERT_NE (sound, nullptr);
+        ASSERT_EQ (sound->buffer.getNumSamples(), c.loud);
+        EXPECT_NEAR (sound->buffer.getSample (0, 1), 0.5f / (float) c.fade, 1.0e-8f) << c.rate << " " << c.loud;
+        EXPECT_FLOAT_EQ (sound->buffer.getSample (0, c.fade), 0.5f);
+    }
+}
+
+TEST_F (TakesTest, TheSecondsAreShownWithOneDecimal)
+{
+    struct Case { int frames; const char* seconds; };
+    for (const auto& c : { Case { 96000, "2.0 S" }, Case { 96100, "2.0 S" }, Case { 120000, "2.5 S" } })
+    {
+        finishTake (1, c.frames + 10, 5, 5 + c.frames - 1);
+        EXPECT_TRUE (notices.strings.getLast().contains (c.seconds)) << notices.strings.getLast();
+    }
+}
+
+TEST_F (TakesTest, TwoTakesInOneSecondGetTwoFiles)
+{
+    finishTake (1, 2000, 0, 999);
+    finishTake (2, 2000, 0, 999);
+    ASSERT_NE (slot (1), nullptr);
+    ASSERT_NE (slot (2), nullptr);
+    EXPECT_NE (slot (1)->path, slot (2)->path);
+    EXPECT_EQ (takesFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 2);
+}
+
+TEST_F (TakesTest, SilenceAndShortTakesKeepNothing)
+{
+    finishTake (1, 5000, 100, 355); // 256 frames: just long enough
+    EXPECT_NE (slot (1), nullptr);
+
+    finishTake (3, 5000, 100, 354); // 255 frames
+    EXPECT_EQ (notices.strings.getLast(), "RECORD  |  NOTHING WAS HEARD");
+    EXPECT_EQ (slot (3), nullptr);
+
+    const int noticesBefore = notices.size();
+    finishTake (3, 64, 0, 63); // the engine never finishes one this short; no message
+    EXPECT_EQ (notices.size(), noticesBefore + 1); // only startRecording's
+    EXPECT_EQ (slot (3), nullptr);
+    EXPECT_EQ (processor.engine.recordState.load(), 0);
+}
+
+TEST_F (TakesTest, TheArmingStaysUntilTheEngineHasTakenItsCommand)
+{
+    processor.startRecording (1, true);
+    processor.pollRecording(); // command still waiting, state idle
+    EXPECT_EQ (processor.armedSlot, 1);
+
+    processor.engine.recordCommand.store (0);
+    processor.engine.recordState.store (1);
+    processor.pollRecording(); // waiting for sound
+    EXPECT_EQ (processor.armedSlot, 1);
+
+    processor.engine.recordState.store (0);
+    processor.pollRecording(); // ended without a take
+    EXPECT_EQ (processor.armedSlot, -1);
+}
+
+TEST_F (TakesTest, ATakeThatCannotBeWrittenIsReportedAndStaysForTheSession)
+{
+    takesFolder().getParentDirectory().createDirectory();
+    takesFolder().replaceWithText ("a file where the folder should be");
+
+    finishTake (0, 3000, 0, 1999);
+    const auto sound = slot (0);
+    ASSERT_NE (sound, nullptr);
+    EXPECT_EQ (sound->buffer.getNumSamples(), 2000);
+    EXPECT_TRUE (sound->path.isEmpty());
+    EXPECT_EQ (notices.strings.getLast(), "RECORD  |  THREAD 1  |  COULD NOT WRITE THE TAKE");
+}

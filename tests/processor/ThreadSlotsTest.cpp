@@ -1,0 +1,140 @@
+#include "processor/HistoryPanel.h"
+#include "processor/VornTessivaProcessor.h"
+
+#include "support/SyntheticSound.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn::tessiva;
+using vorn::tessiva::ui::HistoryPanel;
+
+namespace
+{
+
+struct ThreadSlotsTest : ::testing::Test
+{
+    VornTessivaProcessor processor;
+    // Under the test process's own temporary HOME.
+    juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("threads");
+
+    ThreadSlotsTest() { folder.createDirectory(); }
+
+    std::shared_ptr<const Sample> slot (int s) const
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.engine.slotLock);
+        return processor.engine.slots[(size_t) s];
+    }
+
+    juce::File writeSound (const juce::String& name, int frames = 4800)
+    {
+        const auto file = folder.getChildFile (name);
+        juce::AudioBuffer<float> buffer (1, frames);
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
+        juce::WavAudioFormat wav;
+        juce::AiffAudioFormat aiff;
+        juce::AudioFormat& format = file.hasFileExtension ("aif") ? (juce::AudioFormat&) aiff : (juce::AudioFormat&) wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+        return file;
+    }
+};
+
+} // namespace
+
+TEST_F (ThreadSlotsTest, TheFirstThreadHoldsTheFactorySound)
+{
+    ASSERT_NE (slot (0), nullptr);
+    EXPECT_EQ (slot (0)->name, "TIRSA (FACTORY THREAD)");
+    EXPECT_TRUE (slot (0)->path.isEmpty());
+    EXPECT_EQ (processor.firstEmptyThread(), 1);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    for (int s = 1; s < 5; ++s)
+        processor.putThread (s, vorn::test::makeSine (440.0, 4800));
+    EXPECT_EQ (processor.firstEmptyThread(), -1);
+}
+
+TEST_F (ThreadSlotsTest, SwapsAreNamedStepsThatUndoAndRedo)
+{
+    const auto before = slot (2);
+    const auto sound = vorn::test::makeSine (220.0, 4800);
+    processor.swapThread (2, sound, "THREAD 3  SINE");
+    EXPECT_EQ (slot (2), sound);
+    EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), "THREAD 3  SINE");
+
+    processor.undoManager.undo();
+    EXPECT_EQ (slot (2), before);
+    processor.undoManager.redo();
+    EXPECT_EQ (slot (2), sound);
+}
+
+TEST_F (ThreadSlotsTest, SlotNumbersOutsideTheFiveAreClamped)
+{
+    const auto low = vorn::test::makeSine (220.0, 4800);
+    const auto high = vorn::test::makeSine (330.0, 4800);
+    processor.swapThread (-3, low, "LOW");
+    processor.swapThread (9, high, "HIGH");
+    EXPECT_EQ (slot (0), low);
+    EXPECT_EQ (slot (4), high);
+}
+
+TEST_F (ThreadSlotsTest, LoadingAFileLabelsTheStepWithItsUpperCaseName)
+{
+    struct Case { int slot; const char* file; const char* label; };
+    const Case cases[] { { 4, "drone.aif", "THREAD 5  DRONE" }, { 1, "Rain on tin.wav", "THREAD 2  RAIN ON TIN" },
+                         { 2, "café.wav", "THREAD 3  CAFÉ" } };
+    for (const auto& c : cases)
+    {
+        const auto file = writeSound (juce::String::fromUTF8 (c.file));
+        ASSERT_TRUE (processor.loadThread (file, c.slot)) << c.file;
+        EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), juce::String::fromUTF8 (c.label));
+        EXPECT_EQ (slot (c.slot)->path, file.getFullPathName());
+    }
+}
+
+TEST_F (ThreadSlotsTest, AFileThatCannotBeReadChangesNothing)
+{
+    const auto junk = folder.getChildFile ("junk.wav");
+    junk.replaceWithText ("not a sound");
+    const auto before = slot (3);
+    EXPECT_FALSE (processor.loadThread (junk, 3));
+    EXPECT_FALSE (processor.loadThread (folder.getChildFile ("missing.wav"), 3));
+    EXPECT_EQ (slot (3), before);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (ThreadSlotsTest, ASwapForgetsTheRememberedMissingPath)
+{
+    processor.slotFiles[1] = "/gone/sound.wav";
+    processor.swapThread (1, vorn::test::makeSine (220.0, 4800), "THREAD 2  SINE");
+    EXPECT_TRUE (processor.slotFiles[1].isEmpty());
+    processor.undoManager.undo();
+    EXPECT_TRUE (processor.slotFiles[1].isEmpty());
+}
+
+TEST_F (ThreadSlotsTest, ReplacedSoundsAreReleasedOnlyByTheTidyOnceNothingHoldsThem)
+{
+    std::weak_ptr<const Sample> watched;
+    {
+        auto sound = vorn::test::makeSine (220.0, 4800);
+        watched = sound;
+        for (int round = 0; round < 3; ++round)
+        {
+            processor.swapThread (1, sound, "THREAD 2  SINE");
+            processor.undoManager.undo();
+            processor.undoManager.redo();
+        }
+    }
+    EXPECT_EQ (std::count (processor.keepAlive.begin(), processor.keepAlive.end(), watched.lock()), 1);
+
+    processor.putThread (1, nullptr);
+    processor.tidyThreads();
+    EXPECT_FALSE (watched.expired()); // the undo history still holds it
+
+    processor.undoManager.clearUndoHistory();
+    EXPECT_FALSE (watched.expired()); // until the next tidy, the keep-alive list does
+    processor.tidyThreads();
+    EXPECT_TRUE (watched.expired());
+}
