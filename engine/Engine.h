@@ -242,9 +242,9 @@ public:
     };
     std::array<PendingRelease, kPendingReleases> pendingReleases;
 
-    // Test hook: false renders every drop with the plain scalar loop (the SSE path must give the
-    // same bits). Not for use while audio runs.
-    static inline bool vectorRendering = true;
+    // Test hook for the drop renderer: 0 the plain scalar loop, 1 SSE2, 2 AVX2 when the CPU has
+    // it (the default). Every path gives the same bits. Not to be changed while audio runs.
+    static inline int vectorRendering = 2;
 
     // Starts at most one drop (Part 1.111); only process calls it.
     void spawn (const ParamValues& values, Stream& stream, int streamIndex, float lightPosition,

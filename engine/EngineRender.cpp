@@ -7,6 +7,9 @@
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
  #include <xmmintrin.h>
+ #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  #include <immintrin.h> // AVX2 types and intrinsics, used only in target("avx2") functions
+ #endif
  #define VORN_ENGINE_SSE 1
 #else
  #define VORN_ENGINE_SSE 0
@@ -41,7 +44,22 @@ namespace
         return i < 0 ? i + z : i;
     }
 
+    // Wraps a read position into 0..z.
+    inline double wrapPosition (double r, double zd) noexcept
+    {
+        if (r >= zd || r < 0.0)
+        {
+            r -= std::floor (r / zd) * zd;
+            if (r >= zd || r < 0.0)
+                r = 0.0;
+        }
+        return r;
+    }
+
     // Renders `count` samples of one drop from bus index `from`; returns the new read position.
+    // The read position of the span's sample i is r0 + i·step (r0 wrapped into 0..Z at the span's
+    // start, Part 1.112's "readPos += step" without the rounding drift of a running sum), taken
+    // modulo Z, so every frame index wraps around the source.
     template <bool Stereo>
     double renderSpan (const Source& src, double readPos, double step, int age, float scale,
                        const float* table, const float* level, float gainLeft, float gainRight,
@@ -51,14 +69,17 @@ namespace
         const double zd = (double) z;
         const float* srcL = src.left;
         const float* srcR = Stereo ? src.right : src.left;
-        double r = readPos;
+        const double r0 = readPos;
 
-        for (int j = from; j < from + count; ++j, ++age)
+        for (int i = 0; i < count; ++i)
         {
-            const float f = (float) age * scale;
+            const int j = from + i;
+            const float f = (float) (age + i) * scale;
             const int wi = std::min ((int) f, 1023);
             const float w = (table[wi] + (f - (float) wi) * (table[wi + 1] - table[wi])) * level[j];
 
+            const double p = r0 + (double) i * step;
+            const double r = (p >= 0.0 && p < zd) ? p : wrapPosition (p, zd);
             const int k = (int) r;
             const float t = (float) (r - (double) k);
             float yl, yr;
@@ -77,105 +98,37 @@ namespace
 
             busL[j] += yl * gainLeft * w;
             busR[j] += yr * gainRight * w;
-
-            r += step;
-            if (r >= zd)
-            {
-                r -= zd;
-                if (r >= zd)
-                    r -= std::floor (r / zd) * zd;
-            }
-            else if (r < 0.0)
-            {
-                r += zd;
-                if (r < 0.0)
-                    r -= std::floor (r / zd) * zd;
-            }
         }
-        return r;
+        return wrapPosition (r0 + (double) count * step, zd);
     }
 
 #if VORN_ENGINE_SSE
-    // The same arithmetic as renderSpan, in the same order (so the same bits), in two passes:
-    // a scalar pass that advances the read position exactly as renderSpan does and stores each
-    // sample's window weight, first tap index and fraction; then an SSE pass that reads the four
-    // taps of four samples with four unaligned loads, transposes them and interpolates four
-    // samples at once. Returns false (nothing rendered, nothing changed) when a tap of the span
-    // would fall outside 0..Z-1 without wrapping; renderSpan then renders the span.
+    // The same arithmetic as renderSpan, in the same order (so the same bits), four samples at a
+    // time: positions, window weights and the Hermite reads (four unaligned loads of the four taps
+    // of four samples, transposed). Only for spans whose taps all lie inside 0..Z-1 without
+    // wrapping (returns false otherwise, having changed nothing; renderSpan then does the span).
     template <bool Stereo>
     bool renderSpanSimd (const Source& src, double& readPos, double step, int age, float scale,
                          const float* table, const float* level, float gainLeft, float gainRight,
                          float* busL, float* busR, int from, int count) noexcept
     {
-        alignas (16) float weight[Engine::kSubBlock];
-        alignas (16) float frac[Engine::kSubBlock];
-        alignas (16) int first[Engine::kSubBlock];
-
         const int z = src.frames;
         const double zd = (double) z;
-        double r = readPos;
-        int lowest = z, highest = -1;
-
-        // Positions: the exact per-sample accumulation of renderSpan.
-        for (int i = 0; i < count; ++i)
-        {
-            const int k = (int) r;
-            first[i] = k - 1;
-            frac[i] = (float) (r - (double) k);
-            lowest = std::min (lowest, k);
-            highest = std::max (highest, k);
-
-            r += step;
-            if (r >= zd)
-            {
-                r -= zd;
-                if (r >= zd)
-                    r -= std::floor (r / zd) * zd;
-            }
-            else if (r < 0.0)
-            {
-                r += zd;
-                if (r < 0.0)
-                    r -= std::floor (r / zd) * zd;
-            }
-        }
-        if (lowest < 1 || highest + 2 >= z)
+        const double r0 = readPos;
+        const double rLast = r0 + (double) (count - 1) * step;
+        const double lo = std::min (r0, rLast), hi = std::max (r0, rLast);
+        if (! (lo >= 1.0) || ! (hi < zd) || (int) hi + 2 >= z)
             return false;
 
-        // Window weights, four at a time: f = age·scale; i = min(int f, 1023) (f is never
-        // negative, so limiting f to 1023 first gives the same index); w = T[i] + (f - i)·(T[i+1] - T[i]).
-        {
-            const __m128 vscale = _mm_set1_ps (scale);
-            const __m128 top = _mm_set1_ps (1023.0f);
-            alignas (16) int index[4];
-            int i = 0;
-            for (; i + 4 <= count; i += 4)
-            {
-                const __m128i ages = _mm_add_epi32 (_mm_set1_epi32 (age + i), _mm_setr_epi32 (0, 1, 2, 3));
-                const __m128 f = _mm_mul_ps (_mm_cvtepi32_ps (ages), vscale);
-                const __m128i wi = _mm_cvttps_epi32 (_mm_min_ps (f, top));
-                _mm_store_si128 ((__m128i*) index, wi);
-                const __m128 p01 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (table + index[0])),
-                                                 (const __m64*) (table + index[1]));
-                const __m128 p23 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (table + index[2])),
-                                                 (const __m64*) (table + index[3]));
-                const __m128 t0 = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
-                const __m128 t1 = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
-                const __m128 fr = _mm_sub_ps (f, _mm_cvtepi32_ps (wi));
-                const __m128 w = _mm_add_ps (t0, _mm_mul_ps (fr, _mm_sub_ps (t1, t0)));
-                _mm_store_ps (weight + i, _mm_mul_ps (w, _mm_loadu_ps (level + from + i)));
-            }
-            for (; i < count; ++i)
-            {
-                const float f = (float) (age + i) * scale;
-                const int wi = std::min ((int) f, 1023);
-                weight[i] = (table[wi] + (f - (float) wi) * (table[wi + 1] - table[wi])) * level[from + i];
-            }
-        }
         const float* srcL = src.left;
         const float* srcR = src.right;
         const __m128 half = _mm_set1_ps (0.5f);
         const __m128 gl = _mm_set1_ps (gainLeft), gr = _mm_set1_ps (gainRight);
+        const __m128 vscale = _mm_set1_ps (scale);
+        const __m128 top = _mm_set1_ps (1023.0f);
+        const __m128d vr0 = _mm_set1_pd (r0), vstep = _mm_set1_pd (step);
+        alignas (16) int first[4];
+        alignas (16) int index[4];
 
         auto interpolate = [half] (const float* x, const int* k, __m128 t) noexcept
         {
@@ -195,10 +148,36 @@ namespace
         int i = 0;
         for (; i + 4 <= count; i += 4)
         {
-            const __m128 t = _mm_load_ps (frac + i);
-            const __m128 w = _mm_load_ps (weight + i);
-            const __m128 yl = interpolate (srcL, first + i, t);
-            const __m128 yr = Stereo ? interpolate (srcR, first + i, t) : yl;
+            // positions p = r0 + i·step; k = int p; t = p - k
+            const __m128i n = _mm_add_epi32 (_mm_set1_epi32 (i), _mm_setr_epi32 (0, 1, 2, 3));
+            const __m128d p01 = _mm_add_pd (vr0, _mm_mul_pd (_mm_cvtepi32_pd (n), vstep));
+            const __m128d p23 = _mm_add_pd (vr0, _mm_mul_pd (_mm_cvtepi32_pd (_mm_shuffle_epi32 (n, _MM_SHUFFLE (1, 0, 3, 2))), vstep));
+            const __m128i k01 = _mm_cvttpd_epi32 (p01);
+            const __m128i k23 = _mm_cvttpd_epi32 (p23);
+            const __m128 t01 = _mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (k01)));
+            const __m128 t23 = _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (k23)));
+            const __m128 t = _mm_movelh_ps (t01, t23);
+            const __m128i k = _mm_unpacklo_epi64 (k01, k23);
+            _mm_store_si128 ((__m128i*) first, _mm_sub_epi32 (k, _mm_set1_epi32 (1)));
+
+            // window: f = age·scale; i = min(int f, 1023) (f is never negative, so limiting f to
+            // 1023 first gives the same index); w = T[i] + (f - i)·(T[i+1] - T[i]), times the level
+            const __m128i ages = _mm_add_epi32 (_mm_set1_epi32 (age), n);
+            const __m128 f = _mm_mul_ps (_mm_cvtepi32_ps (ages), vscale);
+            const __m128i wi = _mm_cvttps_epi32 (_mm_min_ps (f, top));
+            _mm_store_si128 ((__m128i*) index, wi);
+            const __m128 q01 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (table + index[0])),
+                                             (const __m64*) (table + index[1]));
+            const __m128 q23 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (table + index[2])),
+                                             (const __m64*) (table + index[3]));
+            const __m128 w0 = _mm_shuffle_ps (q01, q23, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 w1 = _mm_shuffle_ps (q01, q23, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m128 fr = _mm_sub_ps (f, _mm_cvtepi32_ps (wi));
+            const __m128 w = _mm_mul_ps (_mm_add_ps (w0, _mm_mul_ps (fr, _mm_sub_ps (w1, w0))),
+                                         _mm_loadu_ps (level + from + i));
+
+            const __m128 yl = interpolate (srcL, first, t);
+            const __m128 yr = Stereo ? interpolate (srcR, first, t) : yl;
             float* bl = busL + from + i;
             float* br = busR + from + i;
             _mm_storeu_ps (bl, _mm_add_ps (_mm_loadu_ps (bl), _mm_mul_ps (_mm_mul_ps (yl, gl), w)));
@@ -206,15 +185,131 @@ namespace
         }
         for (; i < count; ++i)
         {
-            const int k = first[i] + 1;
-            const float yl = hermite (srcL, k - 1, k, k + 1, k + 2, frac[i]);
-            const float yr = Stereo ? hermite (srcR, k - 1, k, k + 1, k + 2, frac[i]) : yl;
-            busL[from + i] += yl * gainLeft * weight[i];
-            busR[from + i] += yr * gainRight * weight[i];
+            const int j = from + i;
+            const float f = (float) (age + i) * scale;
+            const int wi = std::min ((int) f, 1023);
+            const float w = (table[wi] + (f - (float) wi) * (table[wi + 1] - table[wi])) * level[j];
+            const double r = r0 + (double) i * step;
+            const int k = (int) r;
+            const float t = (float) (r - (double) k);
+            const float yl = hermite (srcL, k - 1, k, k + 1, k + 2, t);
+            const float yr = Stereo ? hermite (srcR, k - 1, k, k + 1, k + 2, t) : yl;
+            busL[j] += yl * gainLeft * w;
+            busR[j] += yr * gainRight * w;
         }
-        readPos = r;
+        readPos = wrapPosition (r0 + (double) count * step, zd);
         return true;
     }
+#endif
+
+#if VORN_ENGINE_SSE && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+ #define VORN_ENGINE_AVX2 1
+    // renderSpanSimd eight samples at a time with AVX2 (no FMA: the same IEEE operations in the
+    // same order, so the same bits as the scalar loop). Chosen at run time when the CPU has AVX2.
+    __attribute__ ((target ("avx2"), always_inline)) inline __m256 interpolate8 (const float* x, const int* k, __m256 t) noexcept
+    {
+        // rows: the four taps of samples 0..3 in the low lanes, of samples 4..7 in the high lanes
+        __m256 r0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (x + k[0])), _mm_loadu_ps (x + k[4]), 1);
+        __m256 r1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (x + k[1])), _mm_loadu_ps (x + k[5]), 1);
+        __m256 r2 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (x + k[2])), _mm_loadu_ps (x + k[6]), 1);
+        __m256 r3 = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (x + k[3])), _mm_loadu_ps (x + k[7]), 1);
+        const __m256 u0 = _mm256_unpacklo_ps (r0, r1), u1 = _mm256_unpackhi_ps (r0, r1);
+        const __m256 u2 = _mm256_unpacklo_ps (r2, r3), u3 = _mm256_unpackhi_ps (r2, r3);
+        const __m256 xm1 = _mm256_castpd_ps (_mm256_unpacklo_pd (_mm256_castps_pd (u0), _mm256_castps_pd (u2)));
+        const __m256 x0 = _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (u0), _mm256_castps_pd (u2)));
+        const __m256 x1 = _mm256_castpd_ps (_mm256_unpacklo_pd (_mm256_castps_pd (u1), _mm256_castps_pd (u3)));
+        const __m256 x2 = _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (u1), _mm256_castps_pd (u3)));
+        const __m256 half = _mm256_set1_ps (0.5f);
+        const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (x1, xm1));
+        const __m256 v = _mm256_sub_ps (x0, x1);
+        const __m256 s = _mm256_add_ps (c1, v);
+        const __m256 a = _mm256_add_ps (_mm256_add_ps (s, v), _mm256_mul_ps (half, _mm256_sub_ps (x2, x0)));
+        const __m256 b = _mm256_add_ps (s, a);
+        return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (a, t), b), t), c1), t), x0);
+    }
+
+    template <bool Stereo>
+    __attribute__ ((target ("avx2")))
+    bool renderSpanAvx2 (const Source& src, double& readPos, double step, int age, float scale,
+                         const float* table, const float* level, float gainLeft, float gainRight,
+                         float* busL, float* busR, int from, int count) noexcept
+    {
+        const int z = src.frames;
+        const double zd = (double) z;
+        const double r0 = readPos;
+        const double rLast = r0 + (double) (count - 1) * step;
+        const double lo = std::min (r0, rLast), hi = std::max (r0, rLast);
+        if (! (lo >= 1.0) || ! (hi < zd) || (int) hi + 2 >= z)
+            return false;
+
+        const float* srcL = src.left;
+        const float* srcR = src.right;
+        const __m256 gl = _mm256_set1_ps (gainLeft), gr = _mm256_set1_ps (gainRight);
+        const __m256 vscale = _mm256_set1_ps (scale);
+        const __m256 top = _mm256_set1_ps (1023.0f);
+        const __m256d vr0 = _mm256_set1_pd (r0), vstep = _mm256_set1_pd (step);
+        const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+        alignas (32) int first[8];
+
+        int i = 0;
+        for (; i + 8 <= count; i += 8)
+        {
+            const __m256i n = _mm256_add_epi32 (_mm256_set1_epi32 (i), lanes);
+            const __m256d p0 = _mm256_add_pd (vr0, _mm256_mul_pd (_mm256_cvtepi32_pd (_mm256_castsi256_si128 (n)), vstep));
+            const __m256d p1 = _mm256_add_pd (vr0, _mm256_mul_pd (_mm256_cvtepi32_pd (_mm256_extracti128_si256 (n, 1)), vstep));
+            const __m128i k0 = _mm256_cvttpd_epi32 (p0);
+            const __m128i k1 = _mm256_cvttpd_epi32 (p1);
+            const __m128 t0 = _mm256_cvtpd_ps (_mm256_sub_pd (p0, _mm256_cvtepi32_pd (k0)));
+            const __m128 t1 = _mm256_cvtpd_ps (_mm256_sub_pd (p1, _mm256_cvtepi32_pd (k1)));
+            const __m256 t = _mm256_insertf128_ps (_mm256_castps128_ps256 (t0), t1, 1);
+            const __m256i k = _mm256_inserti128_si256 (_mm256_castsi128_si256 (k0), k1, 1);
+            _mm256_store_si256 ((__m256i*) first, _mm256_sub_epi32 (k, _mm256_set1_epi32 (1)));
+
+            const __m256i ages = _mm256_add_epi32 (_mm256_set1_epi32 (age), n);
+            const __m256 f = _mm256_mul_ps (_mm256_cvtepi32_ps (ages), vscale);
+            const __m256i wi = _mm256_cvttps_epi32 (_mm256_min_ps (f, top));
+            // Long drops move slowly through the table: when all eight samples share one segment
+            // (the indices rise with the age), two broadcasts replace the gathers.
+            const int wiFirst = _mm256_cvtsi256_si32 (wi);
+            const bool oneSegment = wiFirst == _mm256_extract_epi32 (wi, 7);
+            const __m256 w0 = oneSegment ? _mm256_set1_ps (table[wiFirst]) : _mm256_i32gather_ps (table, wi, 4);
+            const __m256 w1 = oneSegment ? _mm256_set1_ps (table[wiFirst + 1]) : _mm256_i32gather_ps (table + 1, wi, 4);
+            const __m256 fr = _mm256_sub_ps (f, _mm256_cvtepi32_ps (wi));
+            const __m256 w = _mm256_mul_ps (_mm256_add_ps (w0, _mm256_mul_ps (fr, _mm256_sub_ps (w1, w0))),
+                                            _mm256_loadu_ps (level + from + i));
+
+            const __m256 yl = interpolate8 (srcL, first, t);
+            const __m256 yr = Stereo ? interpolate8 (srcR, first, t) : yl;
+            float* bl = busL + from + i;
+            float* br = busR + from + i;
+            _mm256_storeu_ps (bl, _mm256_add_ps (_mm256_loadu_ps (bl), _mm256_mul_ps (_mm256_mul_ps (yl, gl), w)));
+            _mm256_storeu_ps (br, _mm256_add_ps (_mm256_loadu_ps (br), _mm256_mul_ps (_mm256_mul_ps (yr, gr), w)));
+        }
+        for (; i < count; ++i)
+        {
+            const int j = from + i;
+            const float f = (float) (age + i) * scale;
+            const int wi = std::min ((int) f, 1023);
+            const float w = (table[wi] + (f - (float) wi) * (table[wi + 1] - table[wi])) * level[j];
+            const double r = r0 + (double) i * step;
+            const int k = (int) r;
+            const float t = (float) (r - (double) k);
+            const float yl = hermite (srcL, k - 1, k, k + 1, k + 2, t);
+            const float yr = Stereo ? hermite (srcR, k - 1, k, k + 1, k + 2, t) : yl;
+            busL[j] += yl * gainLeft * w;
+            busR[j] += yr * gainRight * w;
+        }
+        readPos = wrapPosition (r0 + (double) count * step, zd);
+        return true;
+    }
+
+    bool cpuHasAvx2() noexcept
+    {
+        static const bool has = __builtin_cpu_supports ("avx2");
+        return has;
+    }
+#else
+ #define VORN_ENGINE_AVX2 0
 #endif
 
     inline double fractionalPart (double x) noexcept
@@ -318,15 +413,22 @@ void Engine::renderDrops (int n) noexcept
         {
             const float scale = 1024.0f / (float) d.length;
             const float* table = windows[d.shape];
+            bool done = false;
+#if VORN_ENGINE_AVX2
+            if (vectorRendering >= 2 && cpuHasAvx2())
+                done = stereo
+                    ? renderSpanAvx2<true> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
+                                            busL, busR, from, count)
+                    : renderSpanAvx2<false> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
+                                             busL, busR, from, count);
+#endif
 #if VORN_ENGINE_SSE
-            const bool done = ! vectorRendering ? false
-                : stereo
-                ? renderSpanSimd<true> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
-                                        busL, busR, from, count)
-                : renderSpanSimd<false> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
-                                         busL, busR, from, count);
-#else
-            const bool done = false;
+            if (! done && vectorRendering >= 1)
+                done = stereo
+                    ? renderSpanSimd<true> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
+                                            busL, busR, from, count)
+                    : renderSpanSimd<false> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
+                                             busL, busR, from, count);
 #endif
             if (! done)
                 d.readPos = stereo

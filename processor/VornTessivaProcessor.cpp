@@ -2,6 +2,7 @@
 
 #include "engine/FactoryPresets.h"
 #include "engine/FactoryThread.h"
+#include "processor/MapAnalysis.h"
 
 using namespace vorn::tessiva;
 
@@ -27,6 +28,12 @@ VornTessivaProcessor::VornTessivaProcessor()
     }
 
     putThread (0, makeFactoryThread (48000.0));
+
+    // The map's folder: a path that is not absolute or no existing folder counts as missing.
+    const auto mapSetting = settingsFile();
+    if (isRegularFile (mapSetting) && mapSetting.getSize() < 64 * 1024) // never a FIFO or device
+        if (const auto folder = mapSetting.loadFileAsString().trim(); folder.isNotEmpty())
+            map.setFolder (folder, false);
 
     startTimer (100);
 }

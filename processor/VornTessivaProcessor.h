@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "processor/Map.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -65,6 +66,14 @@ public:
     void tidyThreads();
     static juce::AudioFormatManager& formats();
 
+    // Previews a MAP sound (a negative index stops the preview). A sound that is not loaded yet
+    // is asked for, and handed over by completeAudition once the map holds it.
+    void audition (int mapIndex);
+    // The map view's timer: hands a waited-for MAP sound to the audition voice once loaded.
+    void completeAudition();
+    // The map view hidden or gone: ends the preview.
+    void stopAudition();
+
     // Takes: arms a thread and starts the engine recording; the timer collects the take.
     void startRecording (int slot, bool fromInput);
     void pollRecording();
@@ -118,6 +127,10 @@ public:
     std::vector<std::shared_ptr<const vorn::tessiva::Sample>> keepAlive;
     int armedSlot = -1;
     bool recordFromInput = true;
+    // Declared last, so it goes first: its background jobs stop before anything they use goes.
+    vorn::tessiva::Map map;
+    int auditionIndex = -1;     // the MAP sound being previewed, -1 = none
+    int auditionWaiting = -1;   // the MAP sound asked for but not loaded yet, -1 = none
 
 private:
     struct Song
@@ -139,6 +152,8 @@ private:
     void publish() noexcept;
     void report (const juce::String& notice) const;
     std::shared_ptr<const vorn::tessiva::Sample> slotSound (int slot) const;
+    std::shared_ptr<const vorn::tessiva::Sample> cachedMapSound (int mapIndex);
+    void handToAudition (std::shared_ptr<const vorn::tessiva::Sample> sound);
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTessivaProcessor)

@@ -52,7 +52,16 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ "$up" = 1 ] || fail "the application never opened its audio device"
-sleep 3
+
+# It sings: the factory sound on the first thread plays without a host transport.
+sleep 1
+outputs=$(jack_lsp 2>/dev/null | grep "^VORN MIRREL:out" | head -2)
+[ -n "$outputs" ] || fail "the application has no output ports"
+mapfile -t output_ports <<< "$outputs"
+timeout 10 jack_rec -f "$work/out.wav" -d 2 -b 16 "${output_ports[@]}" > "$work/rec.log" 2>&1 \
+    || fail "could not record the application's output"
+rms=$(sox "$work/out.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+awk -v rms="${rms:-0}" 'BEGIN { exit !(rms > 0.001) }' || fail "the output is silent (RMS ${rms:-none})"
 kill -0 "$app_pid" 2>/dev/null || fail "the application died while running"
 
 kill -INT "$app_pid"
@@ -68,4 +77,4 @@ wait "$app_pid"
 rc=$?
 [ "$rc" = 0 ] || fail "the application exited with $rc"
 [ -f "$HOME/.config/VORN MIRREL.settings" ] || fail "the shell settings were not kept"
-echo "smoke test: passed"
+echo "smoke test: passed (output RMS $rms)"

@@ -287,7 +287,7 @@ TEST (EngineRender, LiveSourcePlaysTheInput)
 
 TEST (EngineRender, VectorPathGivesTheSameBitsAsTheScalarLoop)
 {
-    auto render = [] (bool vector)
+    auto render = [] (int vector)
     {
         Engine::vectorRendering = vector;
         Engine e;
@@ -308,12 +308,16 @@ TEST (EngineRender, VectorPathGivesTheSameBitsAsTheScalarLoop)
         auto live = run (e, v, 24000, 64, {}, [] (std::int64_t i, float& l, float& r) { l = (float) std::sin (i * 0.02); r = -l; });
         out.left.insert (out.left.end(), live.left.begin(), live.left.end());
         out.right.insert (out.right.end(), live.right.begin(), live.right.end());
-        Engine::vectorRendering = true;
+        Engine::vectorRendering = 2;
         return out;
     };
-    const auto a = render (false), b = render (true);
-    ASSERT_EQ (a.left.size(), b.left.size());
-    EXPECT_EQ (0, std::memcmp (a.left.data(), b.left.data(), a.left.size() * sizeof (float)));
-    EXPECT_EQ (0, std::memcmp (a.right.data(), b.right.data(), a.right.size() * sizeof (float)));
+    const auto a = render (0);
+    for (int path : { 1, 2 })
+    {
+        const auto b = render (path);
+        ASSERT_EQ (a.left.size(), b.left.size());
+        EXPECT_EQ (0, std::memcmp (a.left.data(), b.left.data(), a.left.size() * sizeof (float))) << "path " << path;
+        EXPECT_EQ (0, std::memcmp (a.right.data(), b.right.data(), a.right.size() * sizeof (float))) << "path " << path;
+    }
     EXPECT_GT (peakOf (a.left), 0.01f);
 }

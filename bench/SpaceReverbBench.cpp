@@ -1,0 +1,56 @@
+#include "engine/SpaceReverb.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+
+// One SPACE type alone on stereo noise at 48 kHz in 64-sample calls; rtf is seconds of audio per CPU second.
+void spaceType (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 64;
+    constexpr int noiseLength = 1 << 16;
+
+    std::mt19937 gen (42);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    std::vector<float> left (noiseLength), right (noiseLength);
+    for (int i = 0; i < noiseLength; ++i)
+    {
+        left[(size_t) i] = dist (gen);
+        right[(size_t) i] = dist (gen);
+    }
+    std::vector<float> outL (block), outR (block);
+
+    vorn::SpaceReverb reverb;
+    reverb.prepare (rate);
+    vorn::SpaceReverb::Params params;
+    params.type = (int) state.range (0);
+    params.size = 0.6f;
+    params.decay = 4.0f;
+    params.level = 1.0f;
+
+    juce::ScopedNoDenormals noDenormals;
+    int at = 0;
+    for (auto _ : state)
+    {
+        reverb.process (left.data() + at, right.data() + at, outL.data(), outR.data(), block, params);
+        benchmark::DoNotOptimize (outL.data());
+        benchmark::ClobberMemory();
+        at = (at + block) & (noiseLength - 1);
+    }
+
+    const double seconds = (double) state.iterations() * block / rate;
+    state.counters["rtf"] = benchmark::Counter (seconds, benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK (spaceType)
+    ->Name ("SpaceReverb/type")
+    ->DenseRange (0, vorn::SpaceReverb::numTypes - 1)
+    ->MinTime (2.0);

@@ -1,0 +1,480 @@
+#include "engine/SpaceReverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn
+{
+
+namespace
+{
+
+constexpr double twoPi = 6.283185307179586;
+
+int nextPowerOfTwo (int n) noexcept
+{
+    int p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+int roundedLength (double sampleRate, double ms) noexcept
+{
+    return std::max (1, (int) std::lround (sampleRate * ms / 1000.0));
+}
+
+constexpr std::array<double, 4> diffuserMs { 4.77, 3.59, 12.73, 9.31 };
+
+// The fewest terms of the exponential series that are exact to double precision for exponents up
+// to `bound` (0 when the library's exp is needed).
+int seriesOrder (double bound) noexcept
+{
+    if (bound <= 1.2e-4)
+        return 3;
+    if (bound <= 2.0e-3)
+        return 5;
+    if (bound <= 1.1e-2)
+        return 7;
+    return 0;
+}
+
+// exp (x) by the series of `order` terms, or by the library when the order is 0.
+inline double exponential (double x, int order) noexcept
+{
+    switch (order)
+    {
+        case 3: return 1.0 + x * (1.0 + x * (1.0 / 2.0 + x * (1.0 / 6.0)));
+        case 5: return 1.0 + x * (1.0 + x * (1.0 / 2.0 + x * (1.0 / 6.0 + x * (1.0 / 24.0 + x * (1.0 / 120.0)))));
+        case 7: return 1.0 + x * (1.0 + x * (1.0 / 2.0 + x * (1.0 / 6.0 + x * (1.0 / 24.0 + x * (1.0 / 120.0
+                           + x * (1.0 / 720.0 + x * (1.0 / 5040.0)))))));
+        default: return std::exp (x);
+    }
+}
+
+// A sine that advances by rotation; resynchronised exactly at every call and phase wrap.
+struct Sway
+{
+    double sine = 0.0, cosine = 1.0, stepSine = 0.0, stepCosine = 1.0;
+
+    void sync (double angle, double step) noexcept
+    {
+        sine = std::sin (angle);
+        cosine = std::cos (angle);
+        stepSine = std::sin (step);
+        stepCosine = std::cos (step);
+    }
+
+    void advance() noexcept
+    {
+        const double s = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = s;
+    }
+};
+
+} // namespace
+
+const std::array<SpaceReverb::Shape, SpaceReverb::numTypes> SpaceReverb::shapes { {
+    { 0.40, 1.80, 0.65f,  6.0f, 1.00f, 30.0f },   // HALL
+    { 0.22, 0.55, 0.60f,  2.0f, 1.15f,  2.5f },   // ROOM
+    { 0.35, 0.75, 0.78f,  3.0f, 0.35f, 30.0f },   // PLATE
+    { 0.18, 0.30, 0.55f,  1.0f, 0.60f,  6.0f },   // SPRING (its algorithm keeps its own constants)
+    { 0.60, 1.55, 0.70f,  8.0f, 0.70f, 30.0f },   // SHIMMER
+    { 0.80, 1.40, 0.80f, 28.0f, 0.90f, 30.0f },   // CLOUD
+} };
+
+const std::array<double, 8> SpaceReverb::lineMs { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
+
+float SpaceReverb::onePole (double frequency, double sampleRate) noexcept
+{
+    return (float) (1.0 - std::exp (-twoPi * frequency / sampleRate));
+}
+
+SpaceReverb::SvfTuning SpaceReverb::svfTuning (double frequency, double sampleRate) noexcept
+{
+    SvfTuning t;
+    t.g = std::tan ((float) (3.141592653589793 * frequency / sampleRate));
+    t.gPlusK = t.g + 1.41421356f;
+    t.norm = 1.0f / (1.0f + t.g * t.gPlusK);
+    return t;
+}
+
+double SpaceReverb::nextRandom() noexcept
+{
+    randomState = (randomState * 0x5DEECE66Dull + 0xBull) & ((1ull << 48) - 1);
+    const double u = (double) (std::uint32_t) (randomState >> 16) * (1.0 / 4294967296.0);
+    return std::min (u, 0.9999999);
+}
+
+void SpaceReverb::prepare (double sampleRate)
+{
+    rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const double r = rate;
+
+    preDelay.assign ((size_t) std::floor (0.26 * r) + 8, 0.0f);
+
+    for (size_t d = 0; d < diffusers.size(); ++d)
+    {
+        diffuserLength[d] = roundedLength (r, diffuserMs[d]);
+        diffusers[d].assign ((size_t) diffuserLength[d], 0.0f);
+    }
+
+    for (size_t j = 0; j < lines.size(); ++j)
+    {
+        lines[j].assign ((size_t) std::floor (r * 2.2 * lineMs[j] / 1000.0) + 64, 0.0f);
+        lineSamples[j] = lineMs[j] * r / 1000.0;
+    }
+
+    shimmerRing.assign ((size_t) std::floor (0.1 * r) + 8, 0.0f);
+
+    // Each stage's inputs are the previous stage's outputs, so only the first stage keeps its own.
+    dispersionIn.assign ((size_t) (dispersionSlots * springLines), 0.0f);
+    dispersionOut.assign ((size_t) (dispersionStages * dispersionSlots * springLines), 0.0f);
+
+    const int springLength = nextPowerOfTwo ((int) std::floor (0.12 * r) + 64);
+    for (auto& line : springs)
+    {
+        line.ring.assign ((size_t) springLength, 0.0f);
+        line.mask = springLength - 1;
+    }
+
+    const int chirpLength = nextPowerOfTwo ((int) std::floor (0.05 * r) + 64);
+    chirpRing.assign ((size_t) chirpLength, 0.0f);
+    chirpMask = chirpLength - 1;
+
+    sizeCoef = onePole (2.0, r);
+    shimmerCoef = onePole (300.0, r);
+    chirpCoef2k = onePole (2000.0, r);
+    chirpCoef7k = onePole (std::min (0.45 * r, 7000.0), r);
+    inputHigh = svfTuning (90.0, r);
+    inputLow = svfTuning (std::min (0.45 * r, 4800.0), r);
+    outputHigh = svfTuning (100.0, r);
+    outputLow = svfTuning (std::min (0.45 * r, 5000.0), r);
+    dispersionDelay = (int) limit (std::lround (r / 8800.0), 1L, 31L);
+
+    gainFactor = -1.0;
+    gainDecayTime = -1.0;
+    springDampingValue = -1.0f;
+    springGains = {};
+
+    reset();
+}
+
+void SpaceReverb::reset()
+{
+    std::fill (preDelay.begin(), preDelay.end(), 0.0f);
+    preDelayWrite = 0;
+
+    for (auto& ring : diffusers)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+    diffuserPos = {};
+
+    for (auto& ring : lines)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+    lineWrite = {};
+    lineDamp = {};
+    modPhase = 0.0;
+
+    for (auto& line : springs)
+    {
+        std::fill (line.ring.begin(), line.ring.end(), 0.0f);
+        line.write = 0;
+        line.feedbackState = 0.0f;
+        line.wanderOffset = 0.0f;
+        line.wanderStep = 0.0f;
+        line.wanderCountdown = 0;
+    }
+
+    std::fill (dispersionIn.begin(), dispersionIn.end(), 0.0f);
+    std::fill (dispersionOut.begin(), dispersionOut.end(), 0.0f);
+    dispersionSlot = 0;
+
+    std::fill (chirpRing.begin(), chirpRing.end(), 0.0f);
+    chirpWrite = 0;
+    chirpX1 = {};
+    chirpY1 = {};
+    chirpLow2k = 0.0f;
+    chirpLow7k = 0.0f;
+
+    springInput = {};
+    springOutput = {};
+
+    std::fill (shimmerRing.begin(), shimmerRing.end(), 0.0f);
+    shimmerWrite = 0;
+    shimmerPhase = 0.0;
+    lastWetMono = 0.0f;
+    shimmerHighPass = 0.0f;
+    lastShimmerOut = 0.0f;
+}
+
+void SpaceReverb::process (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
+{
+    if (lines[0].empty() || springs[0].ring.empty())
+        return;
+
+    const int t = limit (params.type, 0, numTypes - 1);
+    if (t != currentType)
+    {
+        currentType = t;
+        reset();
+    }
+
+    if (t == 3)
+        processSpring (inL, inR, outL, outR, n, params);
+    else
+        processNetwork (inL, inR, outL, outR, n, params);
+}
+
+int SpaceReverb::preDelaySamples (float preDelayMs) const noexcept
+{
+    const int p = (int) ((double) limit (preDelayMs, 0.0f, 250.0f) * rate / 1000.0);
+    return limit (p, 0, (int) preDelay.size() - 2);
+}
+
+float SpaceReverb::preDelayStep (float x, int delay) noexcept
+{
+    const int length = (int) preDelay.size();
+    preDelay[(size_t) preDelayWrite] = x;
+    int read = preDelayWrite - delay;
+    if (read < 0)
+        read += length;
+    const float y = preDelay[(size_t) read];
+    if (++preDelayWrite == length)
+        preDelayWrite = 0;
+    return y;
+}
+
+// Two heads sweep the recent wet signal at twice its speed; their triangular weights sum to one
+// and hide each head's jump back.
+float SpaceReverb::shimmerStep (double window, double phaseStep) noexcept
+{
+    const int length = (int) shimmerRing.size();
+    shimmerRing[(size_t) shimmerWrite] = lastWetMono;
+
+    float v = 0.0f;
+    for (const double offset : { 0.0, 0.5 })
+    {
+        double p = shimmerPhase + offset;
+        if (p >= 1.0)
+            p -= 1.0;
+        double pos = (double) shimmerWrite - ((1.0 - p) * window + 2.0);
+        while (pos < 0.0)
+            pos += length;
+        int k = (int) pos;
+        const float f = (float) (pos - k);
+        if (k >= length)
+            k -= length;
+        const int k1 = k + 1 == length ? 0 : k + 1;
+        const float a = shimmerRing[(size_t) k];
+        const float read = a + (shimmerRing[(size_t) k1] - a) * f;
+        v += (float) (1.0 - std::abs (2.0 * p - 1.0)) * read;
+    }
+
+    if (++shimmerWrite == length)
+        shimmerWrite = 0;
+    shimmerPhase += phaseStep;
+    if (shimmerPhase >= 1.0)
+        shimmerPhase -= 1.0;
+
+    shimmerHighPass += (v - shimmerHighPass) * shimmerCoef;
+    const float z = v - shimmerHighPass;
+    lastShimmerOut = z;
+    return softClip (2.0f * z);
+}
+
+void SpaceReverb::processNetwork (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
+{
+    const Shape& row = shapes[(size_t) currentType];
+    const bool cloud = currentType == 5;
+    const bool shimmer = currentType == 4 && ! params.freeze;
+    const bool freeze = params.freeze;
+
+    const int delay = preDelaySamples (params.preDelayMs);
+    // Limited in the parameter's own precision, so a DECAY of 0 is exactly a DECAY of 0.2.
+    const double decayTime = (double) limit (params.decay, 0.2f, row.maxDecay);
+    const float damp = freeze ? 1.0f
+                              : 1.0f - 0.85f * limit (limit (params.damping, 0.0f, 1.0f) * row.dampScale, 0.0f, 1.0f);
+    const float g = row.diffusion;
+    const double modStep = (cloud ? 0.17 : 0.31) / rate;
+    const double window = 0.045 * rate;
+    const double shimmerPhaseStep = 1.0 / window;
+
+    if (n < 1)
+        return;
+
+    const float targetSize = limit (params.size, 0.0f, 1.0f);
+    const float level = params.level;
+    const double gainSlope = -3.0 * 2.302585092994046 / (rate * decayTime);
+
+    // CLOUD sways every line, the others only lines 0 and 5.
+    const double depth = row.modDepth;
+    std::array<double, 8> swayA {}, swayB {};
+    for (size_t j = 0; j < 8; ++j)
+        if (cloud)
+            ((j & 1) != 0 ? swayA : swayB)[j] = (0.6 + 0.08 * (double) j) * depth;
+    if (! cloud)
+    {
+        swayA[0] = depth;
+        swayB[5] = depth;
+    }
+    const double largestSway = cloud ? (0.6 + 0.08 * 7.0) * depth : depth;
+
+    std::array<float*, 8> ring;
+    std::array<int, 8> length, write;
+    std::array<double, 8> longest, wrapAt;
+    std::array<float, 8> damped = lineDamp;
+    for (size_t j = 0; j < 8; ++j)
+    {
+        ring[j] = lines[j].data();
+        length[j] = (int) lines[j].size();
+        longest[j] = (double) (length[j] - 4);
+        wrapAt[j] = (double) length[j];
+        write[j] = lineWrite[j];
+    }
+
+    Sway sway1, sway2;
+    const auto syncSway = [&]
+    {
+        sway1.sync (twoPi * modPhase, twoPi * modStep);
+        sway2.sync (twoPi * modPhase * 1.53 + 1.1, twoPi * modStep * 1.53);
+    };
+    syncSway();
+
+    constexpr int chunk = 64;
+    std::array<double, chunk> factors;
+    std::array<float, 8> y;
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int count = std::min (chunk, n - start);
+
+        // The size glide of the chunk, ahead of the samples.
+        double lowest = 3.0, highest = 0.0;
+        for (int c = 0; c < count; ++c)
+        {
+            smoothedSize += (targetSize - smoothedSize) * sizeCoef;
+            factors[(size_t) c] = std::min (row.sizeBase + row.sizeSlope * (double) smoothedSize, 2.2);
+            lowest = std::min (lowest, factors[(size_t) c]);
+            highest = std::max (highest, factors[(size_t) c]);
+        }
+
+        // A line's gain is 10^(-3 d / (r T)), so that it loses 60 dB in the decay time whatever its
+        // length. The gains are anchored at the chunk's first length and moved from there by the
+        // exponential of the small change; only a new size or decay pays for powers, and lines
+        // that neither sway nor glide keep their anchor.
+        if (factors[0] != gainFactor || decayTime != gainDecayTime)
+        {
+            gainFactor = factors[0];
+            gainDecayTime = decayTime;
+            for (size_t j = 0; j < 8; ++j)
+            {
+                gainAnchorDelay[j] = lineSamples[j] * gainFactor;
+                gainAnchor[j] = std::pow (10.0, -3.0 * gainAnchorDelay[j] / (rate * decayTime));
+            }
+        }
+
+        // Lines that neither sway nor glide have no change, and the series of 0 is exactly 1.
+        bool allHeld = true;
+        for (size_t j = 0; j < 8; ++j)
+        {
+            // A length pressed against its ring's ends moves further than the bound below.
+            allHeld = allHeld && gainAnchorDelay[j] >= 2.0 + largestSway && gainAnchorDelay[j] <= longest[j] - largestSway;
+        }
+        const double glide = lineSamples[7] * std::max (highest - gainFactor, gainFactor - lowest);
+        const int order = allHeld ? seriesOrder (std::abs (gainSlope) * (largestSway + glide)) : 0;
+
+        for (int c = 0; c < count; ++c)
+        {
+            const int i = start + c;
+            const double factor = factors[(size_t) c];
+
+            const float left = inL != nullptr ? inL[i] : 0.0f;
+            const float right = inR != nullptr ? inR[i] : 0.0f;
+            float x = freeze ? 0.0f : (left + right) / 2.0f;
+            lastShimmerOut = 0.0f;
+
+            if (shimmer)
+                x += shimmerStep (window, shimmerPhaseStep);
+
+            x = preDelayStep (x, delay);
+
+            for (size_t d = 0; d < 4; ++d)
+            {
+                float& slot = diffusers[d][(size_t) diffuserPos[d]];
+                const float out = slot - g * x;
+                slot = x + g * out;
+                if (++diffuserPos[d] == diffuserLength[d])
+                    diffuserPos[d] = 0;
+                x = out;
+            }
+            const float h = x;
+
+            const double m1 = sway1.sine, m2 = sway2.sine;
+            modPhase += modStep;
+            if (modPhase >= 1.0)
+            {
+                // The second sway restarts with the phase, as its 1.53 ratio is not a whole cycle.
+                modPhase -= 1.0;
+                syncSway();
+            }
+            else
+            {
+                sway1.advance();
+                sway2.advance();
+            }
+
+            // One pass per line, kept scalar: the reads are scattered, and mixing scalar and vector
+            // accesses to the same few values costs more than it saves.
+            for (size_t j = 0; j < 8; ++j)
+            {
+                const double d = std::max (2.0, std::min (lineSamples[j] * factor + swayA[j] * m1 + swayB[j] * m2, longest[j]));
+                double pos = (double) write[j] - d;
+                if (pos < 0.0)
+                    pos += wrapAt[j];
+                int k = (int) pos;
+                const float f = (float) (pos - k);
+                if (k >= length[j])
+                    k -= length[j];
+                const int k1 = k + 1 == length[j] ? 0 : k + 1;
+                const float a = ring[j][k];
+                const float read = a + (ring[j][k1] - a) * f;
+
+                damped[j] += (read - damped[j]) * damp;
+                y[j] = freeze ? damped[j]
+                              : (float) ((double) damped[j] * (gainAnchor[j] * exponential (gainSlope * (d - gainAnchorDelay[j]), order)));
+            }
+
+            // Hadamard mixing by butterflies: each line hears every other with equal energy.
+            const float a0 = y[0] + y[1], a1 = y[0] - y[1], a2 = y[2] + y[3], a3 = y[2] - y[3];
+            const float a4 = y[4] + y[5], a5 = y[4] - y[5], a6 = y[6] + y[7], a7 = y[6] - y[7];
+            const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+            const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+            const float mix[8] = { b0 + b4, b1 + b5, b2 + b6, b3 + b7, b0 - b4, b1 - b5, b2 - b6, b3 - b7 };
+
+            for (size_t j = 0; j < 8; ++j)
+            {
+                ring[j][write[j]] = 0.35355338f * mix[j] + ((j & 1) == 0 ? 0.35f * h : -0.35f * h);
+                if (++write[j] == length[j])
+                    write[j] = 0;
+            }
+
+            float wetL = 0.3f * (y[0] + y[2] + y[4] + y[6]);
+            float wetR = 0.3f * (y[1] + y[3] + y[5] + y[7]);
+            lastWetMono = (wetL + wetR) / 2.0f;
+            if (shimmer)
+            {
+                wetL += 0.7f * lastShimmerOut;
+                wetR += 0.7f * lastShimmerOut;
+            }
+
+            outL[i] += level * wetL;
+            outR[i] += level * wetR;
+        }
+    }
+
+    lineDamp = damped;
+    lineWrite = write;
+}
+
+} // namespace vorn

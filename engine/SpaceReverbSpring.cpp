@@ -1,0 +1,290 @@
+#include "engine/SpaceReverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VORN_REVERB_SSE 1
+#else
+ #define VORN_REVERB_SSE 0
+#endif
+
+namespace vorn
+{
+
+namespace
+{
+
+constexpr std::array<double, 4> springMs { 29.3, 36.7, 44.9, 40.3 };
+constexpr std::array<double, 4> secondTapSeconds { 0.0017, 0.00215, 0.0026, 0.00305 };
+constexpr std::array<float, 4> inputSigns { 1.0f, -0.9f, 0.8f, -0.7f };
+
+// The chirp loop is one short line whose length follows the size.
+constexpr double chirpMs = 10.841;
+
+// Reads a spring ring j + 1 samples behind the write point, blending towards the older neighbour.
+float springTap (const std::vector<float>& ring, int write, int mask, double j) noexcept
+{
+    const int whole = (int) j;
+    const float f = (float) (j - whole);
+    const float a = ring[(size_t) ((write - whole - 1) & mask)];
+    const float b = ring[(size_t) ((write - whole - 2) & mask)];
+    return a + (b - a) * f;
+}
+
+} // namespace
+
+void SpaceReverb::updateSpringGains (const Params& params, float sizeFactor)
+{
+    const double decayTime = (double) limit (params.decay, 0.2f, 6.0f);
+    auto& gains = springGains;
+    if (decayTime == gains.decayTime && sizeFactor == gains.sizeFactor
+        && params.level == gains.level && params.freeze == gains.freeze)
+        return;
+
+    gains.decayTime = decayTime;
+    gains.sizeFactor = sizeFactor;
+    gains.level = params.level;
+    gains.freeze = params.freeze;
+
+    double meanEnergy = 10000.0;
+    if (params.freeze)
+    {
+        gains.line.fill (1.0f);
+        gains.chirp = 1.0f;
+    }
+    else
+    {
+        // The dispersion chain (80 stages of about 1.5 D samples) lengthens every spring's loop.
+        const double chainSamples = 120.0 * dispersionDelay;
+        double sum = 0.0;
+        for (size_t k = 0; k < springs.size(); ++k)
+        {
+            const double loopSeconds = (springMs[k] * sizeFactor * 0.001 * rate + chainSamples) / rate;
+            const double g = std::pow (10.0, -3.0 * loopSeconds / decayTime);
+            gains.line[k] = (float) g;
+            const double loss = 1.0 - g * g;
+            sum += loss > 0.0001 ? 1.0 / loss : 10000.0;
+        }
+        meanEnergy = sum / (double) springs.size();
+        // The chirp dies 0.45 times as fast as the springs.
+        gains.chirp = (float) std::pow (10.0, -3.0 * (chirpMs * sizeFactor * 0.001) / (0.45 * decayTime));
+    }
+
+    // Long decays pile up energy in the loops; the output gain evens out the loudness.
+    gains.output = (float) (0.35 * params.level * limit (std::pow (3.0 / meanEnergy, 0.2), 0.3, 1.3));
+}
+
+namespace
+{
+
+#if VORN_REVERB_SSE
+using Quad = __m128;
+inline Quad loadQuad (const float* p) noexcept { return _mm_loadu_ps (p); }
+inline void storeQuad (float* p, Quad q) noexcept { _mm_storeu_ps (p, q); }
+inline Quad allpassStage (Quad x, Quad a, Quad b) noexcept
+{
+    return _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (-0.6f), x), a), _mm_mul_ps (_mm_set1_ps (0.6f), b));
+}
+#else
+struct Quad
+{
+    float v[4];
+};
+inline Quad loadQuad (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+inline void storeQuad (float* p, Quad q) noexcept { std::copy (q.v, q.v + 4, p); }
+inline Quad allpassStage (Quad x, Quad a, Quad b) noexcept
+{
+    Quad y;
+    for (int k = 0; k < 4; ++k)
+        y.v[k] = -0.6f * x.v[k] + a.v[k] + 0.6f * b.v[k];
+    return y;
+}
+#endif
+
+// The 80 stages for `count` samples of one pass, stage by stage: each stage reads only its own past
+// at least `delay` slots back, so the samples of a pass are independent chains that overlap in time.
+// A stage's inputs are the previous stage's outputs, so only the first stage keeps its own.
+template <int fixedCount>
+void disperseStages (std::array<float, 4>* values, int runtimeCount, float* firstInputs, float* outputs,
+                     int firstSlot, int delay, int stages) noexcept
+{
+    constexpr int maxCount = 32;
+    const int count = fixedCount > 0 ? fixedCount : runtimeCount;
+    constexpr int slotMask = 31;
+    constexpr int stride = 32 * 4;
+
+    int slot[maxCount], past[maxCount];
+    Quad x[maxCount];
+    for (int c = 0; c < count; ++c)
+    {
+        slot[c] = ((firstSlot + c) & slotMask) * 4;
+        past[c] = ((firstSlot + c - delay) & slotMask) * 4;
+        x[c] = loadQuad (values[c].data());
+    }
+
+    for (int c = 0; c < count; ++c)
+    {
+        const Quad y = allpassStage (x[c], loadQuad (firstInputs + past[c]), loadQuad (outputs + past[c]));
+        storeQuad (firstInputs + slot[c], x[c]);
+        storeQuad (outputs + slot[c], y);
+        x[c] = y;
+    }
+
+    for (int stage = 1; stage < stages; ++stage)
+    {
+        const float* inputs = outputs + (stage - 1) * stride;
+        float* own = outputs + stage * stride;
+        for (int c = 0; c < count; ++c)
+        {
+            const Quad y = allpassStage (x[c], loadQuad (inputs + past[c]), loadQuad (own + past[c]));
+            storeQuad (own + slot[c], y);
+            x[c] = y;
+        }
+    }
+
+    for (int c = 0; c < count; ++c)
+        storeQuad (values[c].data(), x[c]);
+}
+
+} // namespace
+
+void SpaceReverb::disperse (std::array<float, springLines>* values, int count) noexcept
+{
+    float* first = dispersionIn.data();
+    float* outputs = dispersionOut.data();
+    const int delay = dispersionDelay;
+
+    // 44.1 and 48 kHz run passes of 5 samples, 96 kHz of 11.
+    switch (count)
+    {
+        case 5:  disperseStages<5> (values, count, first, outputs, dispersionSlot, delay, dispersionStages); break;
+        case 11: disperseStages<11> (values, count, first, outputs, dispersionSlot, delay, dispersionStages); break;
+        default: disperseStages<0> (values, count, first, outputs, dispersionSlot, delay, dispersionStages); break;
+    }
+}
+
+void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
+{
+    const int delay = preDelaySamples (params.preDelayMs);
+
+    const float damping = limit (params.damping, 0.0f, 1.0f);
+    if (damping != springDampingValue)
+    {
+        springDampingValue = damping;
+        springFeedbackCoef = onePole (std::min (7000.0 - 4000.0 * (double) damping, 0.45 * rate), rate);
+    }
+
+    updateSpringGains (params, 0.8f * smoothedSize + 0.6f);
+    const auto& gains = springGains;
+    const bool freeze = params.freeze;
+    const float targetSize = limit (params.size, 0.0f, 1.0f);
+
+    std::array<float, springLines> secondTap;
+    for (size_t k = 0; k < secondTap.size(); ++k)
+        secondTap[k] = (float) (rate * secondTapSeconds[k]);
+
+    // A pass must not write a dispersion slot that a later sample of the same pass reads.
+    const int passLength = std::max (1, std::min (dispersionDelay, dispersionSlots - dispersionDelay));
+
+    std::array<std::array<float, springLines>, dispersionSlots> excite;
+    std::array<float, dispersionSlots> chirp;
+
+    for (int start = 0; start < n; start += passLength)
+    {
+        const int count = std::min (passLength, n - start);
+
+        // Every ring read of a pass reaches behind the pass's own writes (the shortest spring and
+        // chirp taps are hundreds of samples long), so reads and writes can be grouped per pass.
+        for (int c = 0; c < count; ++c)
+        {
+            const int i = start + c;
+            smoothedSize += (targetSize - smoothedSize) * sizeCoef;
+            const float sizeFactor = 0.8f * smoothedSize + 0.6f;
+
+            const float left = inL != nullptr ? inL[i] : 0.0f;
+            const float right = inR != nullptr ? inR[i] : 0.0f;
+            const float x = freeze ? 0.0f : (left + right) / 2.0f;
+            const float y = preDelayStep (x, delay);
+            const float drive = 0.625f * std::tanh (1.6f * springInput.run (inputHigh, inputLow, y));
+
+            for (size_t k = 0; k < springs.size(); ++k)
+            {
+                auto& line = springs[k];
+
+                // Each spring glides to a new length within 0.08 ms every 50 to 170 ms.
+                const int before = line.wanderCountdown;
+                line.wanderCountdown -= 1;
+                if (before < 2)
+                {
+                    const double u = nextRandom();
+                    line.wanderCountdown = std::max (1, (int) ((0.05 + 0.12 * u) * rate));
+                    const double u2 = nextRandom();
+                    const float target = (float) ((2.0 * u2 - 1.0) * 0.00008 * rate);
+                    line.wanderStep = (target - line.wanderOffset) / (float) line.wanderCountdown;
+                }
+                line.wanderOffset += line.wanderStep;
+
+                const int write = (line.write + c) & line.mask;
+                double j = (double) line.wanderOffset + springMs[k] * (double) sizeFactor * 0.001 * rate - 1.0;
+                j = std::max (1.0, std::min (j, (double) (line.mask - 512)));
+                const float tap1 = springTap (line.ring, write, line.mask, j);
+                const float tap2 = springTap (line.ring, write, line.mask, j + (double) secondTap[k]);
+                excite[(size_t) c][k] = inputSigns[k] * drive + 0.8333333f * (tap1 + 0.2f * tap2);
+            }
+
+            chirpLow2k += (drive - chirpLow2k) * chirpCoef2k;
+            double dc = (double) sizeFactor * chirpMs * 0.001 * rate - 1.0;
+            dc = std::max (1.0, std::min (dc, (double) (chirpMask - 8)));
+            chirp[(size_t) c] = (drive - chirpLow2k) + springTap (chirpRing, (chirpWrite + c) & chirpMask, chirpMask, dc);
+        }
+
+        disperse (excite.data(), count);
+        dispersionSlot = (dispersionSlot + count) & (dispersionSlots - 1);
+
+        // The chirp's allpasses stage by stage too: each stage's recursion runs along the pass.
+        for (size_t s = 0; s < chirpX1.size(); ++s)
+        {
+            float x1 = chirpX1[s], y1 = chirpY1[s];
+            for (int c = 0; c < count; ++c)
+            {
+                const float x = chirp[(size_t) c];
+                const float y = 0.55f * x + x1 - 0.55f * y1;
+                x1 = x;
+                y1 = y;
+                chirp[(size_t) c] = y;
+            }
+            chirpX1[s] = x1;
+            chirpY1[s] = y1;
+        }
+
+        for (int c = 0; c < count; ++c)
+        {
+            const int i = start + c;
+            const auto& o = excite[(size_t) c];
+
+            for (size_t k = 0; k < springs.size(); ++k)
+            {
+                auto& line = springs[k];
+                line.feedbackState += (o[k] - line.feedbackState) * springFeedbackCoef;
+                const float v = freeze ? o[k] : line.feedbackState;
+                line.ring[(size_t) line.write] = 2.0f * softClip (0.5f * gains.line[k] * v);
+                line.write = (line.write + 1) & line.mask;
+            }
+
+            const float out = chirp[(size_t) c];
+            chirpLow7k += (out - chirpLow7k) * chirpCoef7k;
+            const float back = freeze ? out : chirpLow7k;
+            chirpRing[(size_t) chirpWrite] = 2.0f * softClip (0.5f * gains.chirp * back);
+            chirpWrite = (chirpWrite + 1) & chirpMask;
+
+            const float wetL = o[0] + 0.6f * o[2] - 0.45f * o[3] + 0.35f * out;
+            const float wetR = o[1] - 0.6f * o[2] + 0.45f * o[3] - 0.35f * out;
+            outL[i] += gains.output * springOutput[0].run (outputHigh, outputLow, wetL);
+            outR[i] += gains.output * springOutput[1].run (outputHigh, outputLow, wetR);
+        }
+    }
+}
+
+} // namespace vorn
