@@ -192,3 +192,38 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         }
     }
 }
+
+TEST (BlockLayouts, MonoAndInputlessLayoutsPlayTheirChannelsOnly)
+{
+    struct Case { juce::AudioChannelSet input; juce::AudioChannelSet output; int channels; };
+    const Case cases[] { { juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), 1 },
+                         { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), 2 } };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        VornTessivaProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.inputBuses.add (juce::AudioChannelSet::disabled());
+        layout.outputBuses.add (c.output);
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        processor.prepareToPlay (48000.0, 512);
+
+        double energy = 0.0;
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 100; ++block)
+        {
+            juce::AudioBuffer<float> buffer (c.channels, 512);
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < 512; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+                    energy += buffer.getSample (ch, i) * buffer.getSample (ch, i);
+                }
+        }
+        EXPECT_GT (energy, 0.0) << "the factory sound plays on " << c.channels << " channel(s)";
+    }
+}
