@@ -1,6 +1,7 @@
 #include "engine/SampleLoader.h"
 
 #include "engine/SamplePeaks.h"
+#include "engine/SoundFileLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,35 +12,11 @@ namespace vorn::tessiva
 namespace
 {
 
-constexpr std::int64_t kShortestFile = 64;
+using soundFile::framesTheFileCanHold;
+using soundFile::kHighestRate;
+using soundFile::kShortestFile;
+
 constexpr double kLongestSeconds = 120.0;
-// Headers can claim any rate; the two-minute cap is taken at no more than this.
-constexpr double kHighestRate = 768000.0;
-// A compressed stream holds far more frames than bytes (a FLAC block of 65535 silent frames
-// takes about 16 bytes), but not without bound: a forged length in a tiny file stays small.
-constexpr std::int64_t kFramesPerCompressedByte = 4096;
-
-bool isCompressed (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats)
-{
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-        if (auto* format = formats.getKnownFormat (i); format->getFormatName() == reader.getFormatName())
-            return format->isCompressed();
-
-    return true;
-}
-
-std::int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file,
-                                   juce::AudioFormatManager& formats)
-{
-    const std::int64_t bytes = std::max<std::int64_t> (0, file.getSize());
-
-    if (isCompressed (reader, formats))
-        return bytes * kFramesPerCompressedByte;
-
-    const auto bytesPerFrame = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels
-                                                              * (std::int64_t) reader.bitsPerSample / 8);
-    return bytes / bytesPerFrame;
-}
 
 std::int64_t framesToLoad (const juce::AudioFormatReader& reader, const juce::File& file,
                            juce::AudioFormatManager& formats)

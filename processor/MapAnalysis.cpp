@@ -1,5 +1,7 @@
 #include "processor/MapAnalysis.h"
 
+#include "engine/SoundFileLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,37 +16,13 @@ namespace vorn::tessiva
 namespace
 {
 
-constexpr std::int64_t kShortestFile = 64;
+using soundFile::framesTheFileCanHold;
+using soundFile::kHighestRate;
+using soundFile::kShortestFile;
+
 constexpr double kOpeningSeconds = 2.0;
 constexpr double kAttackSeconds = 0.03;
 constexpr float kSilence = 0.0001f;
-// A header may claim any rate; nothing that sounds is sampled faster than this.
-constexpr double kHighestRate = 768000.0;
-// A compressed stream packs silence tightly, but not without bound: a forged length in a
-// tiny file is held to this many frames per byte.
-constexpr std::int64_t kFramesPerCompressedByte = 1024;
-
-bool isCompressed (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats)
-{
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-        if (auto* format = formats.getKnownFormat (i); format->getFormatName() == reader.getFormatName())
-            return format->isCompressed();
-
-    return true;
-}
-
-std::int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file,
-                                   juce::AudioFormatManager& formats)
-{
-    const std::int64_t bytes = std::max<std::int64_t> (0, file.getSize());
-
-    if (isCompressed (reader, formats))
-        return bytes * kFramesPerCompressedByte;
-
-    const auto bytesPerFrame = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels
-                                                              * (std::int64_t) reader.bitsPerSample / 8);
-    return bytes / bytesPerFrame;
-}
 
 // NaN or infinity in a float file would make the figures unsortable.
 float finite (float sample) noexcept

@@ -1,0 +1,38 @@
+#include "engine/SoundFileLimits.h"
+
+#include <algorithm>
+
+namespace vorn::tessiva::soundFile
+{
+namespace
+{
+
+// A compressed stream holds far more frames than bytes (a FLAC block of 65535 silent frames
+// takes about 16 bytes), but not without bound: a forged length in a tiny file stays small.
+constexpr std::int64_t kFramesPerCompressedByte = 4096;
+
+bool isCompressed (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats)
+{
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        if (auto* format = formats.getKnownFormat (i); format->getFormatName() == reader.getFormatName())
+            return format->isCompressed();
+
+    return true;
+}
+
+} // namespace
+
+std::int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file,
+                                   juce::AudioFormatManager& formats)
+{
+    const std::int64_t bytes = std::max<std::int64_t> (0, file.getSize());
+
+    if (isCompressed (reader, formats))
+        return bytes * kFramesPerCompressedByte;
+
+    const auto bytesPerFrame = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels
+                                                              * (std::int64_t) reader.bitsPerSample / 8);
+    return bytes / bytesPerFrame;
+}
+
+} // namespace vorn::tessiva::soundFile

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdint>
+
+namespace vorn::tessiva
+{
+
+// What a sound file's header may be believed: a header can claim any length or rate, and a
+// forged one must never make the reader allocate gigabytes.
+namespace soundFile
+{
+    // Fewer frames than this hold no usable sound.
+    constexpr std::int64_t kShortestFile = 64;
+    // Nothing that sounds is sampled faster than this.
+    constexpr double kHighestRate = 768000.0;
+
+    // The most frames the file's bytes can really hold.
+    std::int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file,
+                                       juce::AudioFormatManager& formats);
+} // namespace soundFile
+
+} // namespace vorn::tessiva
