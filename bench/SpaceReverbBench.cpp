@@ -28,8 +28,10 @@ void spaceType (benchmark::State& state)
 
     vorn::SpaceReverb reverb;
     reverb.prepare (rate);
+    static const char* names[] = { "HALL", "ROOM", "PLATE", "SPRING", "SHIMMER", "CLOUD" };
     vorn::SpaceReverb::Params params;
     params.type = (int) state.range (0);
+    state.SetLabel (names[params.type]);
     params.size = 0.6f;
     params.decay = 4.0f;
     params.level = 1.0f;
@@ -51,6 +53,7 @@ void spaceType (benchmark::State& state)
 } // namespace
 
 BENCHMARK (spaceType)
-    ->Name ("SpaceReverb/type")
+    ->Name ("SpaceReverb")
+    ->ArgName ("type")
     ->DenseRange (0, vorn::SpaceReverb::numTypes - 1)
     ->MinTime (2.0);

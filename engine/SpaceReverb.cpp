@@ -441,8 +441,14 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 const float read = a + (ring[j][k1] - a) * f;
 
                 damped[j] += (read - damped[j]) * damp;
-                y[j] = freeze ? damped[j]
-                              : (float) ((double) damped[j] * (gainAnchor[j] * exponential (gainSlope * (d - gainAnchorDelay[j]), order)));
+                if (freeze)
+                {
+                    y[j] = damped[j];
+                    continue;
+                }
+                const double change = gainSlope * (d - gainAnchorDelay[j]);
+                const double gain = change == 0.0 ? gainAnchor[j] : gainAnchor[j] * exponential (change, order);
+                y[j] = (float) ((double) damped[j] * gain);
             }
 
             // Hadamard mixing by butterflies: each line hears every other with equal energy.

@@ -126,6 +126,7 @@ private:
     }
 
     static float onePole (double frequency, double sampleRate) noexcept;
+
     // Passes +-3 as +-1 and bounds everything fed back.
     static float softClip (float x) noexcept
     {

@@ -164,8 +164,9 @@ struct DecayCase
 
 class SpaceReverbDecay : public ::testing::TestWithParam<DecayCase> {};
 
-// Every line loses 60 dB in DECAY whatever its length, so the whole network does too, within a
-// few percent: the diffusers' smear and SHIMMER's pitch-shifted feedback move it only a little.
+// Every line loses 60 dB in DECAY whatever its length, so the whole reverb does too, within a
+// few percent: the diffusers' smear and SHIMMER's pitch-shifted feedback move it only a little,
+// and SPRING's loop gains count the dispersion chain into each spring's length.
 TEST_P (SpaceReverbDecay, ImpulseDecaysInDecayTime)
 {
     const auto c = GetParam();
@@ -174,10 +175,14 @@ TEST_P (SpaceReverbDecay, ImpulseDecaysInDecayTime)
     EXPECT_NEAR (schroederT60 (ir, rate), c.decay, 0.04 * c.decay) << typeName (c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P (NetworkTypes, SpaceReverbDecay,
+INSTANTIATE_TEST_SUITE_P (EveryType, SpaceReverbDecay,
                           ::testing::Values (DecayCase { 0, 2.0f }, DecayCase { 0, 6.0f }, DecayCase { 1, 1.0f },
-                                             DecayCase { 2, 2.0f }, DecayCase { 4, 2.0f }, DecayCase { 5, 2.0f },
-                                             DecayCase { 5, 6.0f }));
+                                             DecayCase { 2, 2.0f }, DecayCase { 3, 1.0f }, DecayCase { 3, 4.0f },
+                                             DecayCase { 4, 2.0f }, DecayCase { 5, 2.0f }, DecayCase { 5, 6.0f }),
+                          [] (const auto& info)
+                          {
+                              return std::string (typeName (info.param.type)) + "_" + std::to_string ((int) info.param.decay) + "s";
+                          });
 
 //==============================================================================
 // DECAY beyond a type's range behaves exactly as its limit.
@@ -248,28 +253,40 @@ TEST (SpaceReverb, UnpreparedReverbLeavesOutputsUntouched)
     EXPECT_TRUE (identical (out, Stereo (256, 0.5f)));
 }
 
+// A null channel is a silent channel; with both null the tail still rings out.
 TEST (SpaceReverb, NullInputsAreSilenceAndTheTailRingsOn)
 {
     const double rate = 48000.0;
-    const size_t burst = 4800, total = 24000;
+    const size_t total = 24000;
     const auto input = noise (total, 0.5f, 11);
-    for (int type = 0; type < SpaceReverb::numTypes; ++type)
+    const std::vector<float> zeros (total, 0.0f);
+
+    // A channel is null when its case says so, and both are null once the burst is over.
+    struct Case { bool nullLeft, nullRight; size_t burst; };
+    for (const Case c : { Case { true, false, total }, Case { false, true, total }, Case { false, false, 4800 } })
     {
-        const auto p = paramsFor (type, 2.0f);
-        SpaceReverb withNull, withZeros;
-        withNull.prepare (rate);
-        withZeros.prepare (rate);
-        Stereo outNull (total), outZeros (total);
-        Stereo silentTail = input;
-        std::fill (silentTail.left.begin() + (long) burst, silentTail.left.end(), 0.0f);
-        std::fill (silentTail.right.begin() + (long) burst, silentTail.right.end(), 0.0f);
+        for (int type = 0; type < SpaceReverb::numTypes; ++type)
+        {
+            const auto p = paramsFor (type, 2.0f);
+            SpaceReverb withNull, withZeros;
+            withNull.prepare (rate);
+            withZeros.prepare (rate);
+            Stereo outNull (total), outZeros (total);
 
-        run (withNull, &input, outNull, p, 0, burst);
-        run (withNull, nullptr, outNull, p, burst, total);
-        run (withZeros, &silentTail, outZeros, p);
+            juce::ScopedNoDenormals noDenormals;
+            for (size_t i = 0; i < total; i += 64)
+            {
+                const bool heard = i < c.burst;
+                const bool leftNull = c.nullLeft || ! heard, rightNull = c.nullRight || ! heard;
+                withNull.process (leftNull ? nullptr : input.left.data() + i, rightNull ? nullptr : input.right.data() + i,
+                                  outNull.left.data() + i, outNull.right.data() + i, 64, p);
+                withZeros.process (leftNull ? zeros.data() : input.left.data() + i, rightNull ? zeros.data() : input.right.data() + i,
+                                   outZeros.left.data() + i, outZeros.right.data() + i, 64, p);
+            }
 
-        EXPECT_TRUE (identical (outNull, outZeros)) << typeName (type);
-        EXPECT_GT (rms (outNull, total - 4800, total), 1.0e-4) << typeName (type);
+            EXPECT_TRUE (identical (outNull, outZeros)) << typeName (type) << " null left " << c.nullLeft << " right " << c.nullRight;
+            EXPECT_GT (rms (outNull, total - 4800, total), 1.0e-4) << typeName (type);
+        }
     }
 }
 
