@@ -18,10 +18,6 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kChunk = 64;
-#ifndef BENCH_LEN
-#define BENCH_LEN 4.0
-#define BENCH_LEN0 8.0
-#endif
 
 enum class Scenario { init, dense, keys, live };
 
@@ -67,11 +63,11 @@ void runScenario (benchmark::State& state, Scenario scenario)
     e.prepare (kRate);
     auto v = defaults();
 
-    put (e, 0, vorn::test::makeSyntheticThread (BENCH_LEN0, kRate, 1976));
+    put (e, 0, vorn::test::makeSyntheticThread (8.0, kRate, 1976));
     if (scenario == Scenario::dense || scenario == Scenario::keys)
     {
         for (int i = 1; i < 5; ++i)
-            put (e, i, vorn::test::makeSyntheticThread (BENCH_LEN, i == 4 ? 96000.0 : kRate, 1976u + (unsigned) i));
+            put (e, i, vorn::test::makeSyntheticThread (4.0, i == 4 ? 96000.0 : kRate, 1976u + (unsigned) i));
         v[row::density] = 120.0f;
         v[row::size] = 2000.0f;
         v[row::scatter] = 24.0f;

@@ -73,7 +73,10 @@ public:
         bool active = false;
         bool live = false;
         int slot = 0;
-        double readPos = 0.0;       // kept wrapped into 0..source length (same reads as unwrapped)
+        // Read position in source frames, kept wrapped into 0..source length (the renderer reads
+        // frame positions modulo the length anyway). Within one sub-block sample i reads at
+        // readPos + i·step (EngineRender.cpp).
+        double readPos = 0.0;
         double step = 1.0;
         int length = 1;
         int age = 0;

@@ -148,7 +148,9 @@ TEST (EngineMixer, WidthFigures)
             maxDiff = std::max ({ maxDiff, (double) std::abs (wide.left[i] - (mid + side)),
                                   (double) std::abs (wide.right[i] - (mid - side)) });
             if (width == 0.0f)
+            {
                 ASSERT_EQ (wide.left[i], wide.right[i]);
+            }
         }
         EXPECT_LT (maxDiff, 1e-5) << width;
     }
@@ -375,4 +377,19 @@ TEST (EngineMixer, LiveDropDisplayPositionStaysInRange)
     d.readPos = e->liveWrite + 1;
     run (*e, v, 1, 1);
     EXPECT_NEAR (readSnapshot (*e).drops[0].position, 0.0f, 1e-5f);
+}
+
+TEST (EngineMixer, LivePeakBinsUse64BitArithmetic)
+{
+    // At 600 kHz the ring holds 4.8 M frames: write index × 512 exceeds 32 bits near the end.
+    auto e = preparedEngine (600000.0);
+    ASSERT_EQ (e->liveLength, 4800000);
+    e->liveWrite = e->liveLength - 10;
+    auto v = dropsOnlyValues();
+    run (*e, v, 20, 20, {}, constantInput (0.25f, -0.5f));
+    EXPECT_EQ (e->liveWrite, 10);
+    EXPECT_FLOAT_EQ (e->livePeaks[511], 0.5f);
+    EXPECT_FLOAT_EQ (e->livePeaks[0], 0.5f);
+    for (int b = 1; b < 511; ++b)
+        ASSERT_EQ (e->livePeaks[(size_t) b], 0.0f) << b;
 }
