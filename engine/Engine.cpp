@@ -87,12 +87,10 @@ void Engine::prepare (double newSampleRate)
         for (auto& channel : *bus)
             resizeZeroed (channel, (size_t) kSubBlock);
 
-    const auto echoSize = (size_t) ((int) (4.0 * sampleRate) + 16);
-    resizeZeroed (echoLeft, echoSize);
-    resizeZeroed (echoRight, echoSize);
-    echoWrite = 0;
-
-    // SPACE: the reverb's buffers are sized and reset here once vorn::SpaceReverb exists.
+    color.prepare (sampleRate);
+    echo.prepare (sampleRate);
+    space.prepare (sampleRate);
+    spaceClean = true;
 
     reset();
 }
@@ -119,21 +117,17 @@ void Engine::reset()
     mainStream = Stream {};
     mainLevel = 0.0f;
 
-    // COLOR (Part 1.113): filter and hold state are cleared by its builder; the smoothed TONE
-    // restarts from the current value.
-    colorSmoothedTone = -1.0f;
+    color.reset();
 
     mixSmoothed = gainSmoothed = widthSmoothed = -1.0f;
     lowCutLeft = lowCutRight = 0.0f;
 
-    std::fill (echoLeft.begin(), echoLeft.end(), 0.0f);
-    std::fill (echoRight.begin(), echoRight.end(), 0.0f);
-    echoWrite = 0;
-    // SPACE: the reverb is reset here once it exists.
+    echo.reset();
+    space.reset();
+    spaceClean = true;
 
     lastGridStep = std::numeric_limits<std::int64_t>::min();
     scanPhase = 0.0;
-    echoFade = -1.0f;
     spaceFade = -1.0f;
 
     if (! handBack (auditionCurrent))
@@ -346,11 +340,13 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
         // 5.2: render the drops into dropBus
         renderDrops (n);
 
-        // 5.3: COLOR on dropBus (Part 1.113) - built later; nothing happens here yet.
+        color.process (dropBus[0].data(), dropBus[1].data(), n, values[row::color], values[row::tone],
+                       values[row::resonance], values[row::drive], values[row::bits]);
 
-        // 5.4: ECHO from dropBus into effectsBus (Part 1.114) and SPACE from dropBus + effectsBus
-        // into effectsBus (Parts 1.115, 1.130) - built later; nothing happens here yet. While
-        // neither is active the effects bus plays no part (wet = dropBus).
+        // The wet signal is the drops, plus the repeats and the room while either sounds.
+        if (processEffects (values, cv, n))
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::add (dropBus[(size_t) c].data(), effectsBus[(size_t) c].data(), n);
 
         // 5.5: mixer, audition voice, take recorder, limiter, output
         float blockOutputPeak = 0.0f;

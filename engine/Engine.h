@@ -10,8 +10,11 @@
 // Not built here yet: COLOR (Part 1.113), ECHO (Part 1.114) and SPACE (Parts 1.130, 1.115 feed,
 // fade and reset). Their steps in process are marked places that do nothing.
 
+#include "engine/ColorStage.h"
+#include "engine/Echo.h"
 #include "engine/ParamTable.h"
 #include "engine/Sample.h"
+#include "engine/SpaceReverb.h"
 #include "engine/Transport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -34,7 +37,9 @@ namespace row
         source = 0, position = 1, scan = 2, spray = 3, size = 4, density = 5, chaos = 6, grid = 7,
         escarcha = 8, pitch = 9, fine = 10, scatter = 11, steps = 12, reverse = 13, shape = 14,
         spread = 15, keys = 16, keysMode = 17, attack = 18, release = 19, color = 20, tone = 21,
-        echo = 25, space = 31, mix = 36, dry = 37, lowCut = 38, width = 39, volume = 40,
+        resonance = 22, drive = 23, bits = 24, echo = 25, echoType = 26, echoTime = 27,
+        echoFeedback = 28, echoWow = 29, echoSend = 30, space = 31, spaceType = 32, spaceSize = 33,
+        spaceDecay = 34, spaceSend = 35, mix = 36, dry = 37, lowCut = 38, width = 39, volume = 40,
         thread = 68, threadLevel1 = 69, weave = 74
     };
 }
@@ -211,16 +216,13 @@ public:
     float position = 0.35f;
     std::uint64_t random = 16801;
 
-    // ---- COLOR (Part 1.113, built later): only the smoothed TONE marker lives here for now.
-    float colorSmoothedTone = -1.0f;
-
-    // ---- ECHO (Part 1.114, built later): the lines are sized by prepare, cleared by reset.
-    std::vector<float> echoLeft, echoRight;
-    int echoWrite = 0;
-    float echoFade = -1.0f;
-
-    // ---- SPACE (Parts 1.130, 1.115, built later): the `space` member is left out for now.
-    float spaceFade = -1.0f;
+    // ---- the light through the drops, the repeats and the room
+    ColorStage color;
+    Echo echo;
+    vorn::SpaceReverb space;
+    float spaceFade = -1.0f;    // SPACE's output fade 0..1; -1 = not yet set
+    bool spaceWasOn = false;
+    bool spaceClean = true;     // the reverb has been cleared since it last sounded
 
     // ---- mixer (-1 = not yet set)
     float mixSmoothed = -1.0f;
@@ -299,6 +301,9 @@ private:
     void moveLight (const CallValues& cv) noexcept;
     void advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept;
     void renderDrops (int n) noexcept;
+
+    // EngineEffects.cpp: ECHO and SPACE into the effects bus; false when neither plays a part.
+    bool processEffects (const ParamValues& values, const CallValues& cv, int n) noexcept;
     void endDrop (Drop& drop) noexcept;
 
     // EngineMixer.cpp

@@ -5,6 +5,7 @@
 // Goertzel tone detector.
 
 #include "engine/Engine.h"
+#include "processor/NoteStep.h"
 #include "support/SyntheticSound.h"
 
 #include <gtest/gtest.h>
@@ -107,54 +108,19 @@ inline Output run (Engine& e, const ParamValues& values, int samples, int chunk 
     return out;
 }
 
-// Note on, as the block processing's note step does it (Part 2.114), including its voice choice.
+// Notes reach the voices through the block processing's own note step.
 inline int noteOn (Engine& e, int note, int velocity = 100)
 {
-    int chosen = -1;
-    for (int i = 0; i < Engine::kNumVoices && chosen < 0; ++i)
-        if (e.voices[(size_t) i].note == note && e.voices[(size_t) i].state != 0)
-            chosen = i;
-    for (int i = 0; i < Engine::kNumVoices && chosen < 0; ++i)
-        if (e.voices[(size_t) i].state == 0)
-            chosen = i;
-    if (chosen < 0)
-    {
-        for (int i = 0; i < Engine::kNumVoices; ++i)
-            if (e.voices[(size_t) i].state == 3
-                && (chosen < 0 || e.voices[(size_t) i].order < e.voices[(size_t) chosen].order))
-                chosen = i;
-    }
-    if (chosen < 0)
-    {
-        chosen = 0;
-        for (int i = 1; i < Engine::kNumVoices; ++i)
-            if (e.voices[(size_t) i].order < e.voices[(size_t) chosen].order)
-                chosen = i;
-    }
-    auto& v = e.voices[(size_t) chosen];
-    v.note = note;
-    v.gain = std::clamp (velocity * (1.0f / 127.0f), 0.05f, 1.0f);
-    v.held = true;
-    v.sustained = false;
-    v.state = 1;
-    v.countdown = 0.0;
-    v.burstLeft = 0;
-    e.noteCounter += 1;
-    v.order = e.noteCounter;
+    const int chosen = tessiva::chooseVoice (e, note);
+    const juce::uint8 message[] { 0x90, (juce::uint8) note, (juce::uint8) velocity };
+    tessiva::feedNote (e, message, 3);
     return chosen;
 }
 
 inline void noteOff (Engine& e, int note)
 {
-    for (auto& v : e.voices)
-        if (v.note == note && v.held)
-        {
-            v.held = false;
-            if (e.sustainPedal)
-                v.sustained = true;
-            else
-                v.state = 3;
-        }
+    const juce::uint8 message[] { 0x80, (juce::uint8) note, 0 };
+    tessiva::feedNote (e, message, 3);
 }
 
 // Magnitude of one frequency in a signal (Goertzel), normalised so a sine of peak A gives ~A.

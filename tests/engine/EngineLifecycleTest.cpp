@@ -46,7 +46,6 @@ TEST (EngineLifecycle, PrepareSizes)
         EXPECT_EQ (e.liveLeft.size(), (size_t) c.live);
         EXPECT_EQ (e.recordLeft.size(), c.record);
         EXPECT_EQ (e.recordRight.size(), c.record);
-        EXPECT_EQ (e.echoLeft.size(), c.echo);
         EXPECT_EQ (e.dropBus[0].size(), 256u);
         EXPECT_EQ (e.spaceScratch[1].size(), 256u);
     }

@@ -159,6 +159,7 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         { "dense, LFOs on", { { 5, 120.0f }, { 4, 2000.0f }, { 11, 24.0f }, { 13, 0.5f }, { 53, 1.0f }, { 58, 1.0f }, { 63, 1.0f } }, false },
         { "KEYS with eight notes", { { 16, 1.0f }, { 5, 120.0f } }, true },
         { "SOURCE LIVE", { { 0, 1.0f } }, false },
+        { "COLOR, ECHO and SPACE", { { 0, 0.0f }, { 20, 1.0f }, { 24, 0.5f }, { 25, 1.0f }, { 26, 3.0f }, { 32, 3.0f } }, false },
     };
 
     juce::Random noise (7);
