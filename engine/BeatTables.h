@@ -3,7 +3,7 @@
 namespace vorn::tessiva
 {
 
-// Tempo-synced lengths in quarter notes (Part 1.102). Every index is clamped into its table.
+// Tempo-synced lengths in quarter notes. Every index is clamped into its table.
 double getGridBeats (int choice) noexcept;                 // GRID (row 7): 0 for FREE
 double getEchoTimeBeats (int choice) noexcept;             // ECHO TIME (row 27)
 double getLfoRateBeats (int rate, int beatsPerBar) noexcept; // an LFO RATE choice

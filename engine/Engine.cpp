@@ -1,4 +1,4 @@
-// Engine construction, prepare step, reset and the order of work in process (Part 1.110).
+// Engine construction, prepare step, reset and the order of work in process.
 #include "engine/Engine.h"
 #include "engine/BeatTables.h"
 
@@ -183,7 +183,7 @@ void Engine::handOver() noexcept
     {
         if (activeSlots[(size_t) i] == slots[(size_t) i])
             continue;
-        // The processor's keep-alive list holds every thread sound (Part 2.122), so this
+        // The processor's keep-alive list holds every thread sound, so this
         // assignment never drops a last reference.
         activeSlots[(size_t) i] = slots[(size_t) i];
         for (auto& d : drops)

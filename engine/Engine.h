@@ -1,14 +1,11 @@
 #pragma once
 
-// vorn::tessiva::Engine: the whole audio signal path (Parts 1.110 to 1.115).
+// vorn::tessiva::Engine: the whole audio signal path.
 //
 // Files: Engine.cpp (construction, prepare, reset, the order of work in process),
-// EngineDrops.cpp (scheduling and spawning, Part 1.111), EngineRender.cpp (the light, KEYS
-// envelopes and drop rendering, Part 1.112), EngineMixer.cpp (mixer, live ring, audition, take
-// recorder, limiter and display block, Part 1.115).
-//
-// Not built here yet: COLOR (Part 1.113), ECHO (Part 1.114) and SPACE (Parts 1.130, 1.115 feed,
-// fade and reset). Their steps in process are marked places that do nothing.
+// EngineDrops.cpp (scheduling and spawning), EngineRender.cpp (the light, KEYS envelopes and drop
+// rendering), EngineEffects.cpp (ECHO and SPACE), EngineMixer.cpp (mixer, live ring, audition,
+// take recorder, limiter and display block). COLOR, ECHO and SPACE are units of their own.
 
 #include "engine/ColorStage.h"
 #include "engine/Echo.h"
@@ -29,7 +26,7 @@
 namespace vorn::tessiva
 {
 
-// Parameter rows the engine reads (Part 1.101).
+// Parameter rows the engine reads.
 namespace row
 {
     enum : int
@@ -57,7 +54,7 @@ public:
     static constexpr int kPendingReleases = 8;
     static constexpr int kMaxRecordFrames = 5760000;
 
-    // One source of drops: a KEYS voice or the main stream (Part 1.110).
+    // One source of drops: a KEYS voice or the main stream.
     struct Stream
     {
         int note = -1;
@@ -72,7 +69,7 @@ public:
         std::int64_t order = 0;
     };
 
-    // One sounding drop (Part 1.110).
+    // One sounding drop.
     struct Drop
     {
         bool active = false;
@@ -96,8 +93,7 @@ public:
         int startOffset = 0;
     };
 
-    // The display block. Field names follow Part 0.1 (what the views read); Part 1.115's extra
-    // fields are kept.
+    // The display block: what the editor and the views draw from, copied under snapshotLock.
     struct Snapshot
     {
         struct Drop
@@ -116,20 +112,20 @@ public:
         int dropCount = 0;
         std::array<float, kNumPeaks> livePeaks {};
         float liveWrite = 0.0f;
-        float playPosition = 0.35f;     // 1.115 `position`
+        float playPosition = 0.35f;     // the light
         float spray = 0.0f;
-        float sizeFraction = 0.0f;      // 1.115 `size`
-        float freeze = 0.0f;            // 1.115 `frost`
+        float sizeFraction = 0.0f;      // SIZE as a fraction of the source
+        float freeze = 0.0f;            // ESCARCHA's frost 0..1
         float outputPeak = 0.0f;
         float inputPeak = 0.0f;
         float tone = 1.0f;
         int live = 0;
-        int keyVoices = 0;              // 1.115 `voicesActive`
-        int sounding = 0;               // the number of sounding drops (1.115 `activeDrops`)
-        int activeDrops = 0;            // same value, 1.115's name
-        bool forming = false;           // 1.115 `sounding`: a KEYS voice plays / the main stream is on
-        bool hasSound = false;          // 1.115 `hasSource`
-        double seconds = 0.0;           // 1.115 `sourceSeconds`
+        int keyVoices = 0;              // KEYS voices sounding
+        int sounding = 0;               // the number of sounding drops
+        int activeDrops = 0;            // the same count, under the engine's own name
+        bool forming = false;           // a KEYS voice plays / the main stream is on
+        bool hasSound = false;          // a source of drops exists
+        double seconds = 0.0;           // length of the source in seconds
         float thread = 0.0f;
         std::array<bool, kNumSlots> loaded {};
         int recordState = 0;
@@ -145,13 +141,13 @@ public:
     Engine (const Engine&) = delete;
     Engine& operator= (const Engine&) = delete;
 
-    // The prepare step (Part 1.110): message thread, before audio runs. Allocates every buffer.
+    // The prepare step: message thread, before audio runs. Allocates every buffer.
     void prepare (double newSampleRate);
 
     // One chunk (audio thread). io holds the input and receives the output in place.
     void process (const ParamValues& values, juce::AudioBuffer<float>& io, const Transport& transport);
 
-    // Part 1.110 reset(); called by prepare and by process after a non-finite output sample.
+    // Back to silence; called by prepare and by process after a non-finite output sample.
     void reset();
 
     // Message thread: drops the audition sounds the audio thread handed back (called by the
@@ -199,7 +195,7 @@ public:
     float windows[4][kWindowSize + 1] {};
 
     // ---- streams (voices, noteCounter, sustainPedal and pitchBend are written by the block
-    // processing on the audio thread before each process call, Part 2.114)
+    // processing on the audio thread before each process call)
     std::array<Stream, kNumVoices> voices {};
     std::int64_t noteCounter = 0;
     bool sustainPedal = false;
@@ -251,12 +247,12 @@ public:
     // it (the default). Every path gives the same bits. Not to be changed while audio runs.
     static inline int vectorRendering = 2;
 
-    // Starts at most one drop (Part 1.111); only process calls it.
+    // Starts at most one drop; only process calls it.
     void spawn (const ParamValues& values, Stream& stream, int streamIndex, float lightPosition,
                 bool live, int startOffset);
 
 private:
-    // Per-call values (Part 1.110 step 4; Parts 1.111, 1.112).
+    // Values worked out once per process call.
     struct CallValues
     {
         double bpm = 120.0;

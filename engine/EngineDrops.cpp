@@ -1,4 +1,4 @@
-// Drop scheduling and spawning (Part 1.111).
+// Drop scheduling and spawning.
 #include "engine/Engine.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// Mixer, live ring, audition voice, take recorder, limiter and display block (Part 1.115).
-// The SPACE feed, fade and reset of Part 1.115 are built later with vorn::SpaceReverb.
+// Mixer, live ring, audition voice, take recorder, limiter and display block.
 #include "engine/Engine.h"
 
 #include <algorithm>

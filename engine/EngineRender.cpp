@@ -1,4 +1,4 @@
-// The light, the KEYS envelopes and drop rendering (Part 1.112).
+// The light, the KEYS envelopes and drop rendering.
 #include "engine/Engine.h"
 
 #include <algorithm>
@@ -58,7 +58,7 @@ namespace
 
     // Renders `count` samples of one drop from bus index `from`; returns the new read position.
     // The read position of the span's sample i is r0 + i·step (r0 wrapped into 0..Z at the span's
-    // start, Part 1.112's "readPos += step" without the rounding drift of a running sum), taken
+    // start: a read that steps by `step` per sample without the drift of a running sum), taken
     // modulo Z, so every frame index wraps around the source.
     template <bool Stereo>
     double renderSpan (const Source& src, double readPos, double step, int age, float scale,

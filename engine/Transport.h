@@ -3,7 +3,7 @@
 namespace vorn::tessiva
 {
 
-// The song clock as the block processing sees it for one chunk (Part 1.110). Read only by the engine.
+// The song clock as the block processing sees it for one chunk. Read only by the engine.
 struct Transport
 {
     bool hosted = false;      // running inside a plug-in host

@@ -1,4 +1,4 @@
-// Part 1.111: drop scheduling and spawning.
+// Drop scheduling and spawning.
 #include "engine/EngineFixture.h"
 
 #include <map>

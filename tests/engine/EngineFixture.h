@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared helpers for the engine tests: default values, putting sounds on threads, running the
-// engine in chunks, feeding KEYS voices the way the block processing does (Part 2.114), and a
+// engine in chunks, feeding KEYS voices the way the block processing does, and a
 // Goertzel tone detector.
 
 #include "engine/Engine.h"

@@ -1,4 +1,4 @@
-// Part 1.110: lifecycle, hand-over, faults, non-finite rule and determinism.
+// The engine's lifecycle, hand-over, faults, non-finite rule and determinism.
 #include "engine/EngineFixture.h"
 #include "support/AllocationCounter.h"
 

@@ -1,4 +1,4 @@
-// Part 1.115: mixer, live ring, audition voice, take recorder, limiter and display block.
+// Mixer, live ring, audition voice, take recorder, limiter and display block.
 #include "engine/EngineFixture.h"
 
 #include <thread>

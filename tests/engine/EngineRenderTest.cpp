@@ -1,4 +1,4 @@
-// Part 1.112: the light, KEYS envelopes and drop rendering.
+// The light, KEYS envelopes and drop rendering.
 #include "engine/EngineFixture.h"
 
 using namespace vorn::test;
@@ -118,7 +118,7 @@ TEST (EngineRender, AttackAndReleaseTiming)
 
 TEST (EngineRender, VoiceChoiceAndNoteStep)
 {
-    // The note step of Part 2.114 (as the block processing feeds the voices) and what the engine
+    // The note step (as the block processing feeds the voices) and what the engine
     // does with the voices.
     Engine e;
     e.prepare (48000.0);

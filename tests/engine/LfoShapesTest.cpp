@@ -1,4 +1,4 @@
-// Part 1.102: LFO shapes, beat tables and nudge.
+// LFO shapes, beat tables and nudge.
 #include "engine/BeatTables.h"
 #include "engine/LfoShapes.h"
 #include "engine/Nudge.h"
