@@ -49,8 +49,9 @@ TEST (LfoStep, SwingsItsTargetByHalfTheDepthAndClipsAtTheEnds)
         EXPECT_NEAR (chunk[1], juce::jlimit (0.0f, 1.0f, 0.9f + 0.5f * v), 1.0e-6f) << "clock " << clock;
         for (int i = 0; i < kNumParams; ++i)
         {
-            if (i != 1)
-                EXPECT_EQ (chunk[(size_t) i], base[(size_t) i]) << "row " << i;
+            if (i == 1)
+                continue;
+            EXPECT_EQ (chunk[(size_t) i], base[(size_t) i]) << "row " << i;
         }
     }
 }
