@@ -13,7 +13,7 @@ std::unique_ptr<Engine> preparedEngine (double rate = 48000.0)
 }
 }
 
-TEST (EngineRender, PitchPutsThePeakWhereThePartSays)
+TEST (EngineRender, PitchPutsThePeakWhereTheFormulaSays)
 {
     struct Case { double toneHz, storedRate; float pitch; double expectedHz; };
     const Case cases[] {
