@@ -7,13 +7,6 @@ using namespace vorn::test;
 
 namespace
 {
-std::unique_ptr<Engine> preparedEngine (double rate = 48000.0)
-{
-    auto e = std::make_unique<Engine>();
-    e->prepare (rate);
-    return e;
-}
-
 // Adopts the slots with one silent call.
 void adopt (Engine& e, const ParamValues& v)
 {

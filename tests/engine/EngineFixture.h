@@ -44,6 +44,14 @@ inline ParamValues dropsOnlyValues()
     return v;
 }
 
+// An engine prepared at a rate; held by pointer, as it is large.
+inline std::unique_ptr<Engine> preparedEngine (double rate = 48000.0)
+{
+    auto e = std::make_unique<Engine>();
+    e->prepare (rate);
+    return e;
+}
+
 inline void putOnThread (Engine& e, int slot, std::shared_ptr<const tessiva::Sample> s)
 {
     const juce::SpinLock::ScopedLockType lock (e.slotLock);

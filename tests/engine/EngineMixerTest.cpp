@@ -7,13 +7,6 @@ using namespace vorn::test;
 
 namespace
 {
-std::unique_ptr<Engine> preparedEngine (double rate = 48000.0)
-{
-    auto e = std::make_unique<Engine>();
-    e->prepare (rate);
-    return e;
-}
-
 InputFn constantInput (float l, float r)
 {
     return [l, r] (std::int64_t, float& a, float& b) { a = l; b = r; };

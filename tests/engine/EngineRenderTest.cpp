@@ -3,15 +3,6 @@
 
 using namespace vorn::test;
 
-namespace
-{
-std::unique_ptr<Engine> preparedEngine (double rate = 48000.0)
-{
-    auto e = std::make_unique<Engine>();
-    e->prepare (rate);
-    return e;
-}
-}
 
 TEST (EngineRender, PitchPutsThePeakWhereTheFormulaSays)
 {
