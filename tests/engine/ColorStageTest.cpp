@@ -1,4 +1,5 @@
 #include "engine/ColorStage.h"
+#include "support/Goertzel.h"
 
 #include "support/AllocationCounter.h"
 
@@ -67,19 +68,6 @@ Stereo render (double rate, Stereo bus, const Settings& s)
     return bus;
 }
 
-// Magnitude of one frequency in a signal, by the Goertzel recurrence.
-double goertzel (const std::vector<float>& x, size_t from, size_t to, double frequency, double rate)
-{
-    const double coeff = 2.0 * std::cos (2.0 * pi * frequency / rate);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = from; i < to; ++i)
-    {
-        const double s0 = x[i] + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2));
-}
 
 // The bilinear low-pass prototype 1 / (s^2 + k s + 1) at a prewarped frequency, cutoff limited to 0.45 of the rate.
 double expectedGain (double rate, double tone, double resonance, double frequency)
@@ -122,8 +110,8 @@ TEST (ColorStage, LowPassFollowsToneAndResonance)
 
         // The second half is past the filter's settling.
         const size_t from = input.size() / 2;
-        const double gain = goertzel (output.left, from, input.size(), c.frequency, c.rate)
-                          / goertzel (input.left, from, input.size(), c.frequency, c.rate);
+        const double gain = vorn::test::goertzel (output.left, from, input.size(), c.frequency, c.rate)
+                          / vorn::test::goertzel (input.left, from, input.size(), c.frequency, c.rate);
         EXPECT_NEAR (gain, expectedGain (c.rate, c.tone, c.resonance, c.frequency),
                      0.01 * expectedGain (c.rate, c.tone, c.resonance, c.frequency));
         EXPECT_EQ (output.left, output.right);

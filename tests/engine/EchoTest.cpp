@@ -1,4 +1,5 @@
 #include "engine/Echo.h"
+#include "support/Goertzel.h"
 
 #include "support/AllocationCounter.h"
 
@@ -138,19 +139,6 @@ double rms (const std::vector<float>& x, size_t from, size_t to)
     return std::sqrt (sum / (double) (to - from));
 }
 
-// Magnitude of one frequency in a stretch of signal, by the Goertzel recurrence.
-double goertzel (const std::vector<float>& x, size_t from, size_t to, double frequency)
-{
-    const double coeff = 2.0 * std::cos (2.0 * pi * frequency / rate);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = from; i < to; ++i)
-    {
-        const double s0 = x[i] + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2));
-}
 
 // Gain of the repeat filters of a type at a frequency: one-pole low-pass (two for BUCKET), one-pole high-pass.
 double loopFilterGain (int type, double frequency)
@@ -258,7 +246,7 @@ TEST (Echo, RepeatsPingPongAndShrinkByTheFeedbackThroughTheFilters)
 
             // Repeat r sounds from r delays on: odd ones on the left, even ones on the right.
             auto level = [&] (const std::vector<float>& x, size_t r) {
-                return goertzel (x, r * delay, r * delay + length + 400, frequency);
+                return vorn::test::goertzel (x, r * delay, r * delay + length + 400, frequency, rate);
             };
             const double first = level (out.left, 1);
             ASSERT_GT (first, 1.0);

@@ -102,13 +102,13 @@ TEST (FactoryPresetsTest, EveryValueLiesInItsRowsRange)
     {
         for (int i = 0; i < kNumParams; ++i)
         {
-            const auto& spec = getParamSpec (i);
+            const auto& row = getParamSpec (i);
             const float value = preset.values[(size_t) i];
-            SCOPED_TRACE (preset.name + " / " + spec.id);
+            SCOPED_TRACE (preset.name + " / " + row.id);
             ASSERT_TRUE (std::isfinite (value));
-            EXPECT_GE (value, spec.min);
-            EXPECT_LE (value, spec.max);
-            if (spec.kind != ParamKind::real)
+            EXPECT_GE (value, row.min);
+            EXPECT_LE (value, row.max);
+            if (row.kind != ParamKind::real)
             {
                 EXPECT_EQ (value, std::round (value));
             }

@@ -83,15 +83,15 @@ TEST (Nudge, ConsumesExactlyOneDrawAndStaysInRange)
     for (int index : { -3, 0, 4, 8, 12, 21, 40, 74, 99 })
     {
         juce::Random a (7), b (7);
-        const auto& spec = getParamSpec (index);
+        const auto& row = getParamSpec (index);
         for (int i = 0; i < 200; ++i)
         {
-            const float value = spec.min - 5.0f + (float) i * (spec.max - spec.min + 10.0f) / 200.0f;
+            const float value = row.min - 5.0f + (float) i * (row.max - row.min + 10.0f) / 200.0f;
             const float result = nudge (value, index, 0.7f, a);
             b.nextFloat();
-            EXPECT_GE (result, spec.min);
-            EXPECT_LE (result, spec.max);
-            if (spec.kind != ParamKind::real)
+            EXPECT_GE (result, row.min);
+            EXPECT_LE (result, row.max);
+            if (row.kind != ParamKind::real)
             {
                 EXPECT_EQ (result, std::round (result));
             }
