@@ -35,11 +35,12 @@ pids+=($!)
 for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
 jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start"
 
-display=":$(( 90 + RANDOM % 400 ))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 pids+=($!)
-sleep 1
-export DISPLAY="$display"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
 
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
