@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vorn
 {
@@ -247,7 +248,7 @@ float SpaceReverb::preDelayStep (float x, int delay) noexcept
 
 // Two heads sweep the recent wet signal at twice its speed; their triangular weights sum to one
 // and hide each head's jump back.
-float SpaceReverb::shimmerStep (double window, double phaseStep) noexcept
+inline float SpaceReverb::shimmerStep (double window, double phaseStep) noexcept
 {
     const int length = (int) shimmerRing.size();
     shimmerRing[(size_t) shimmerWrite] = lastWetMono;
@@ -258,8 +259,9 @@ float SpaceReverb::shimmerStep (double window, double phaseStep) noexcept
         double p = shimmerPhase + offset;
         if (p >= 1.0)
             p -= 1.0;
+        // A head reaches at most a window and two samples back, well inside the ring, so one wrap does.
         double pos = (double) shimmerWrite - ((1.0 - p) * window + 2.0);
-        while (pos < 0.0)
+        if (pos < 0.0)
             pos += length;
         int k = (int) pos;
         const float f = (float) (pos - k);
@@ -384,99 +386,190 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         const double glide = lineSamples[7] * std::max (highest - gainFactor, gainFactor - lowest);
         const int order = allHeld ? seriesOrder (std::abs (gainSlope) * (largestSway + glide)) : 0;
 
-        for (int c = 0; c < count; ++c)
+        // When the size holds for the whole chunk, a line that does not sway has one length, so its
+        // read offset, blend and gain are found once here instead of on every sample.
+        const bool steady = ! cloud && lowest == highest;
+        std::array<int, 8> steadyBack {};
+        std::array<float, 8> steadyBlend {};
+        std::array<double, 8> steadyGain {};
+        if (steady)
         {
-            const int i = start + c;
-            const double factor = factors[(size_t) c];
-
-            const float left = inL != nullptr ? inL[i] : 0.0f;
-            const float right = inR != nullptr ? inR[i] : 0.0f;
-            float x = freeze ? 0.0f : (left + right) / 2.0f;
-            lastShimmerOut = 0.0f;
-
-            if (shimmer)
-                x += shimmerStep (window, shimmerPhaseStep);
-
-            x = preDelayStep (x, delay);
-
-            for (size_t d = 0; d < 4; ++d)
-            {
-                float& slot = diffusers[d][(size_t) diffuserPos[d]];
-                const float out = slot - g * x;
-                slot = x + g * out;
-                if (++diffuserPos[d] == diffuserLength[d])
-                    diffuserPos[d] = 0;
-                x = out;
-            }
-            const float h = x;
-
-            const double m1 = sway1.sine, m2 = sway2.sine;
-            modPhase += modStep;
-            if (modPhase >= 1.0)
-            {
-                // The second sway restarts with the phase, as its 1.53 ratio is not a whole cycle.
-                modPhase -= 1.0;
-                syncSway();
-            }
-            else
-            {
-                sway1.advance();
-                sway2.advance();
-            }
-
-            // One pass per line, kept scalar: the reads are scattered, and mixing scalar and vector
-            // accesses to the same few values costs more than it saves.
             for (size_t j = 0; j < 8; ++j)
             {
-                const double d = std::max (2.0, std::min (lineSamples[j] * factor + swayA[j] * m1 + swayB[j] * m2, longest[j]));
-                double pos = (double) write[j] - d;
-                if (pos < 0.0)
-                    pos += wrapAt[j];
-                int k = (int) pos;
-                const float f = (float) (pos - k);
-                if (k >= length[j])
-                    k -= length[j];
-                const int k1 = k + 1 == length[j] ? 0 : k + 1;
-                const float a = ring[j][k];
-                const float read = a + (ring[j][k1] - a) * f;
-
-                damped[j] += (read - damped[j]) * damp;
-                if (freeze)
-                {
-                    y[j] = damped[j];
-                    continue;
-                }
+                const double d = std::max (2.0, std::min (lineSamples[j] * factors[0], longest[j]));
+                const double whole = std::ceil (d);
+                steadyBack[j] = (int) whole;
+                steadyBlend[j] = (float) (whole - d);
                 const double change = gainSlope * (d - gainAnchorDelay[j]);
-                const double gain = change == 0.0 ? gainAnchor[j] : gainAnchor[j] * exponential (change, order);
-                y[j] = (float) ((double) damped[j] * gain);
+                steadyGain[j] = change == 0.0 ? gainAnchor[j] : gainAnchor[j] * exponential (change, order);
             }
-
-            // Hadamard mixing by butterflies: each line hears every other with equal energy.
-            const float a0 = y[0] + y[1], a1 = y[0] - y[1], a2 = y[2] + y[3], a3 = y[2] - y[3];
-            const float a4 = y[4] + y[5], a5 = y[4] - y[5], a6 = y[6] + y[7], a7 = y[6] - y[7];
-            const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
-            const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
-            const float mix[8] = { b0 + b4, b1 + b5, b2 + b6, b3 + b7, b0 - b4, b1 - b5, b2 - b6, b3 - b7 };
-
-            for (size_t j = 0; j < 8; ++j)
-            {
-                ring[j][write[j]] = 0.35355338f * mix[j] + ((j & 1) == 0 ? 0.35f * h : -0.35f * h);
-                if (++write[j] == length[j])
-                    write[j] = 0;
-            }
-
-            float wetL = 0.3f * (y[0] + y[2] + y[4] + y[6]);
-            float wetR = 0.3f * (y[1] + y[3] + y[5] + y[7]);
-            lastWetMono = (wetL + wetR) / 2.0f;
-            if (shimmer)
-            {
-                wetL += 0.7f * lastShimmerOut;
-                wetR += 0.7f * lastShimmerOut;
-            }
-
-            outL[i] += level * wetL;
-            outR[i] += level * wetR;
         }
+
+        // The sample loop is built once for each case, so the type, freeze and series order cost
+        // no branch per line and per sample.
+        const auto run = [&] (auto orderTag, auto freezeTag, auto shimmerTag, auto cloudTag, auto steadyTag)
+        {
+            constexpr int seriesTerms = decltype (orderTag)::value;
+            constexpr bool frozen = decltype (freezeTag)::value;
+            constexpr bool shimmering = decltype (shimmerTag)::value;
+            constexpr bool swayAll = decltype (cloudTag)::value;
+            constexpr bool held = decltype (steadyTag)::value && ! swayAll;
+
+            for (int c = 0; c < count; ++c)
+            {
+                const int i = start + c;
+                const double factor = factors[(size_t) c];
+
+                const float left = inL != nullptr ? inL[i] : 0.0f;
+                const float right = inR != nullptr ? inR[i] : 0.0f;
+                float x = frozen ? 0.0f : (left + right) / 2.0f;
+                lastShimmerOut = 0.0f;
+
+                if constexpr (shimmering)
+                    x += shimmerStep (window, shimmerPhaseStep);
+
+                x = preDelayStep (x, delay);
+
+                for (size_t d = 0; d < 4; ++d)
+                {
+                    float& slot = diffusers[d][(size_t) diffuserPos[d]];
+                    const float out = slot - g * x;
+                    slot = x + g * out;
+                    if (++diffuserPos[d] == diffuserLength[d])
+                        diffuserPos[d] = 0;
+                    x = out;
+                }
+                const float h = x;
+
+                const double m1 = sway1.sine, m2 = sway2.sine;
+                modPhase += modStep;
+                if (modPhase >= 1.0)
+                {
+                    // The second sway restarts with the phase, as its 1.53 ratio is not a whole cycle.
+                    modPhase -= 1.0;
+                    syncSway();
+                }
+                else
+                {
+                    sway1.advance();
+                    sway2.advance();
+                }
+
+                // One pass per line, kept scalar: the reads are scattered, and mixing scalar and vector
+                // accesses to the same few values costs more than it saves.
+                for (size_t j = 0; j < 8; ++j)
+                {
+                    if (held && j != 0 && j != 5)
+                    {
+                        int k = write[j] - steadyBack[j];
+                        if (k < 0)
+                            k += length[j];
+                        const int k1 = k + 1 == length[j] ? 0 : k + 1;
+                        const float a = ring[j][k];
+                        const float read = a + (ring[j][k1] - a) * steadyBlend[j];
+                        damped[j] += (read - damped[j]) * damp;
+                        y[j] = frozen ? damped[j] : (float) ((double) damped[j] * steadyGain[j]);
+                        continue;
+                    }
+
+                    // Outside CLOUD only line 0 sways with the first sine and line 5 with the second;
+                    // the zero terms the others would add change nothing.
+                    double length0 = lineSamples[j] * factor;
+                    if constexpr (swayAll)
+                        length0 = length0 + swayA[j] * m1 + swayB[j] * m2;
+                    else if (j == 0)
+                        length0 = length0 + swayA[0] * m1;
+                    else if (j == 5)
+                        length0 = length0 + swayB[5] * m2;
+                    const double d = std::max (2.0, std::min (length0, longest[j]));
+                    double pos = (double) write[j] - d;
+                    if (pos < 0.0)
+                        pos += wrapAt[j];
+                    int k = (int) pos;
+                    const float f = (float) (pos - k);
+                    if (k >= length[j])
+                        k -= length[j];
+                    const int k1 = k + 1 == length[j] ? 0 : k + 1;
+                    const float a = ring[j][k];
+                    const float read = a + (ring[j][k1] - a) * f;
+
+                    damped[j] += (read - damped[j]) * damp;
+                    if constexpr (frozen)
+                    {
+                        y[j] = damped[j];
+                    }
+                    else
+                    {
+                        const double change = gainSlope * (d - gainAnchorDelay[j]);
+                        // Lines that neither sway nor glide skip the series (which would give exactly 1).
+                        const double gain = change == 0.0 ? gainAnchor[j] : gainAnchor[j] * exponential (change, seriesTerms);
+                        y[j] = (float) ((double) damped[j] * gain);
+                    }
+                }
+
+                // Hadamard mixing by butterflies: each line hears every other with equal energy.
+                const float a0 = y[0] + y[1], a1 = y[0] - y[1], a2 = y[2] + y[3], a3 = y[2] - y[3];
+                const float a4 = y[4] + y[5], a5 = y[4] - y[5], a6 = y[6] + y[7], a7 = y[6] - y[7];
+                const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+                const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+                const float mix[8] = { b0 + b4, b1 + b5, b2 + b6, b3 + b7, b0 - b4, b1 - b5, b2 - b6, b3 - b7 };
+
+                for (size_t j = 0; j < 8; ++j)
+                {
+                    ring[j][write[j]] = 0.35355338f * mix[j] + ((j & 1) == 0 ? 0.35f * h : -0.35f * h);
+                    if (++write[j] == length[j])
+                        write[j] = 0;
+                }
+
+                float wetL = 0.3f * (y[0] + y[2] + y[4] + y[6]);
+                float wetR = 0.3f * (y[1] + y[3] + y[5] + y[7]);
+                lastWetMono = (wetL + wetR) / 2.0f;
+                if constexpr (shimmering)
+                {
+                    wetL += 0.7f * lastShimmerOut;
+                    wetR += 0.7f * lastShimmerOut;
+                }
+
+                outL[i] += level * wetL;
+                outR[i] += level * wetR;
+            }
+        };
+
+        using No = std::false_type;
+        using Yes = std::true_type;
+        const auto runOrder = [&] (auto freezeTag, auto shimmerTag, auto cloudTag, auto steadyTag)
+        {
+            switch (order)
+            {
+                case 3:  run (std::integral_constant<int, 3>{}, freezeTag, shimmerTag, cloudTag, steadyTag); break;
+                case 5:  run (std::integral_constant<int, 5>{}, freezeTag, shimmerTag, cloudTag, steadyTag); break;
+                case 7:  run (std::integral_constant<int, 7>{}, freezeTag, shimmerTag, cloudTag, steadyTag); break;
+                default: run (std::integral_constant<int, 0>{}, freezeTag, shimmerTag, cloudTag, steadyTag); break;
+            }
+        };
+
+        if (freeze)
+        {
+            if (cloud)
+                run (std::integral_constant<int, 0>{}, Yes{}, No{}, Yes{}, No{});
+            else if (steady)
+                run (std::integral_constant<int, 0>{}, Yes{}, No{}, No{}, Yes{});
+            else
+                run (std::integral_constant<int, 0>{}, Yes{}, No{}, No{}, No{});
+        }
+        else if (cloud)
+            runOrder (No{}, No{}, Yes{}, No{});
+        else if (shimmer)
+        {
+            if (steady)
+                runOrder (No{}, Yes{}, No{}, Yes{});
+            else
+                runOrder (No{}, Yes{}, No{}, No{});
+        }
+        else if (steady)
+            runOrder (No{}, No{}, No{}, Yes{});
+        else
+            runOrder (No{}, No{}, No{}, No{});
     }
 
     lineDamp = damped;

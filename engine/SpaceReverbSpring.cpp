@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -31,6 +33,24 @@ float springTap (const std::vector<float>& ring, int write, int mask, double j) 
     const float a = ring[(size_t) ((write - whole - 1) & mask)];
     const float b = ring[(size_t) ((write - whole - 2) & mask)];
     return a + (b - a) * f;
+}
+
+// tanh within 2e-7 of the exact curve: (e - 1) / (e + 1) with e = exp (2|x|) from a power of two
+// and a short series around it. The input drive pays for it on every sample, the library's tanh
+// costs several times more. Exactly 0 at 0, and 1 beyond |x| = 9 where tanh rounds to 1 anyway.
+inline float driveTanh (float x) noexcept
+{
+    const float a = std::min (std::abs (x), 9.0f);
+    const float y = 2.0f * a;
+    const int n = (int) (y * 1.44269504f + 0.5f);
+    const float r = (y - (float) n * 0.693359375f) + (float) n * 2.12194440e-4f;
+    const float p = 1.0f + r * (1.0f + r * (0.5f + r * (1.0f / 6.0f + r * (1.0f / 24.0f + r * (1.0f / 120.0f
+                    + r * (1.0f / 720.0f + r * (1.0f / 5040.0f)))))));
+    const std::int32_t bits = (n + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &bits, sizeof scale);
+    const float e = p * scale;
+    return std::copysign ((e - 1.0f) / (e + 1.0f), x);
 }
 
 } // namespace
@@ -156,9 +176,10 @@ void SpaceReverb::disperse (std::array<float, springLines>* values, int count) n
     float* outputs = dispersionOut.data();
     const int delay = dispersionDelay;
 
-    // 44.1 and 48 kHz run passes of 5 samples, 96 kHz of 11.
+    // 44.1 and 48 kHz run passes of 5 samples (a 64-sample block ends on 4), 96 kHz of 11.
     switch (count)
     {
+        case 4:  disperseStages<4> (values, count, first, outputs, dispersionSlot, delay, dispersionStages); break;
         case 5:  disperseStages<5> (values, count, first, outputs, dispersionSlot, delay, dispersionStages); break;
         case 11: disperseStages<11> (values, count, first, outputs, dispersionSlot, delay, dispersionStages); break;
         default: disperseStages<0> (values, count, first, outputs, dispersionSlot, delay, dispersionStages); break;
@@ -181,12 +202,30 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
     const bool freeze = params.freeze;
     const float targetSize = limit (params.size, 0.0f, 1.0f);
 
+    // Spring lengths in samples at size factor 1, so a sample pays one multiply for each.
     std::array<float, springLines> secondTap;
+    std::array<double, springLines> springSamples;
     for (size_t k = 0; k < secondTap.size(); ++k)
+    {
         secondTap[k] = (float) (rate * secondTapSeconds[k]);
+        springSamples[k] = springMs[k] * 0.001 * rate;
+    }
+    const double chirpSamples = chirpMs * 0.001 * rate;
+    const double longestSpring = (double) (springs[0].mask - 512);
+    const double longestChirp = (double) (chirpMask - 8);
 
     // A pass must not write a dispersion slot that a later sample of the same pass reads.
     const int passLength = std::max (1, std::min (dispersionDelay, dispersionSlots - dispersionDelay));
+
+#if VORN_REVERB_SSE
+    alignas (16) float feedbackStates[springLines];
+    for (size_t k = 0; k < springs.size(); ++k)
+        feedbackStates[k] = springs[k].feedbackState;
+    Quad feedback = _mm_load_ps (feedbackStates);
+    const Quad feedbackCoef = _mm_set1_ps (springFeedbackCoef);
+    const Quad lineGains = loadQuad (gains.line.data());
+    const Quad half = _mm_set1_ps (0.5f);
+#endif
 
     std::array<std::array<float, springLines>, dispersionSlots> excite;
     std::array<float, dispersionSlots> chirp;
@@ -207,7 +246,7 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
             const float right = inR != nullptr ? inR[i] : 0.0f;
             const float x = freeze ? 0.0f : (left + right) / 2.0f;
             const float y = preDelayStep (x, delay);
-            const float drive = 0.625f * std::tanh (1.6f * springInput.run (inputHigh, inputLow, y));
+            const float drive = 0.625f * driveTanh (1.6f * springInput.run (inputHigh, inputLow, y));
 
             for (size_t k = 0; k < springs.size(); ++k)
             {
@@ -227,16 +266,16 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
                 line.wanderOffset += line.wanderStep;
 
                 const int write = (line.write + c) & line.mask;
-                double j = (double) line.wanderOffset + springMs[k] * (double) sizeFactor * 0.001 * rate - 1.0;
-                j = std::max (1.0, std::min (j, (double) (line.mask - 512)));
+                double j = (double) line.wanderOffset + springSamples[k] * (double) sizeFactor - 1.0;
+                j = std::max (1.0, std::min (j, longestSpring));
                 const float tap1 = springTap (line.ring, write, line.mask, j);
                 const float tap2 = springTap (line.ring, write, line.mask, j + (double) secondTap[k]);
                 excite[(size_t) c][k] = inputSigns[k] * drive + 0.8333333f * (tap1 + 0.2f * tap2);
             }
 
             chirpLow2k += (drive - chirpLow2k) * chirpCoef2k;
-            double dc = (double) sizeFactor * chirpMs * 0.001 * rate - 1.0;
-            dc = std::max (1.0, std::min (dc, (double) (chirpMask - 8)));
+            double dc = (double) sizeFactor * chirpSamples - 1.0;
+            dc = std::max (1.0, std::min (dc, longestChirp));
             chirp[(size_t) c] = (drive - chirpLow2k) + springTap (chirpRing, (chirpWrite + c) & chirpMask, chirpMask, dc);
         }
 
@@ -264,6 +303,26 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
             const int i = start + c;
             const auto& o = excite[(size_t) c];
 
+#if VORN_REVERB_SSE
+            // The four springs side by side: the same damping, gain and clip as one line alone.
+            {
+                const Quad ok = loadQuad (o.data());
+                feedback = _mm_add_ps (feedback, _mm_mul_ps (_mm_sub_ps (ok, feedback), feedbackCoef));
+                Quad v = _mm_mul_ps (_mm_mul_ps (half, lineGains), freeze ? ok : feedback);
+                v = _mm_min_ps (_mm_max_ps (v, _mm_set1_ps (-3.0f)), _mm_set1_ps (3.0f));
+                const Quad v2 = _mm_mul_ps (v, v);
+                const Quad clipped = _mm_div_ps (_mm_mul_ps (v, _mm_add_ps (_mm_set1_ps (27.0f), v2)),
+                                                 _mm_add_ps (_mm_set1_ps (27.0f), _mm_mul_ps (_mm_set1_ps (9.0f), v2)));
+                alignas (16) float w[4];
+                _mm_store_ps (w, _mm_add_ps (clipped, clipped));
+                for (size_t k = 0; k < springs.size(); ++k)
+                {
+                    auto& line = springs[k];
+                    line.ring[(size_t) line.write] = w[k];
+                    line.write = (line.write + 1) & line.mask;
+                }
+            }
+#else
             for (size_t k = 0; k < springs.size(); ++k)
             {
                 auto& line = springs[k];
@@ -272,6 +331,7 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
                 line.ring[(size_t) line.write] = 2.0f * softClip (0.5f * gains.line[k] * v);
                 line.write = (line.write + 1) & line.mask;
             }
+#endif
 
             const float out = chirp[(size_t) c];
             chirpLow7k += (out - chirpLow7k) * chirpCoef7k;
@@ -285,6 +345,12 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
             outR[i] += gains.output * springOutput[1].run (outputHigh, outputLow, wetR);
         }
     }
+
+#if VORN_REVERB_SSE
+    _mm_store_ps (feedbackStates, feedback);
+    for (size_t k = 0; k < springs.size(); ++k)
+        springs[k].feedbackState = feedbackStates[k];
+#endif
 }
 
 } // namespace vorn
