@@ -103,6 +103,29 @@ namespace
     }
 
 #if VORN_ENGINE_SSE
+    // Samples `begin` to `count` of a span whose taps all lie inside the source, one at a time:
+    // the vector paths' last few samples, in the same arithmetic (so the same bits).
+    template <bool Stereo>
+    inline void renderInside (const float* srcL, const float* srcR, double r0, double step, int age, float scale,
+                              const float* table, const float* level, float gainLeft, float gainRight,
+                              float* busL, float* busR, int from, int begin, int count) noexcept
+    {
+        for (int i = begin; i < count; ++i)
+        {
+            const int j = from + i;
+            const float f = (float) (age + i) * scale;
+            const int wi = std::min ((int) f, 1023);
+            const float w = (table[wi] + (f - (float) wi) * (table[wi + 1] - table[wi])) * level[j];
+            const double r = r0 + (double) i * step;
+            const int k = (int) r;
+            const float t = (float) (r - (double) k);
+            const float yl = hermite (srcL, k - 1, k, k + 1, k + 2, t);
+            const float yr = Stereo ? hermite (srcR, k - 1, k, k + 1, k + 2, t) : yl;
+            busL[j] += yl * gainLeft * w;
+            busR[j] += yr * gainRight * w;
+        }
+    }
+
     // The same arithmetic as renderSpan, in the same order (so the same bits), four samples at a
     // time: positions, window weights and the Hermite reads (four unaligned loads of the four taps
     // of four samples, transposed). Only for spans whose taps all lie inside 0..Z-1 without
@@ -183,20 +206,8 @@ namespace
             _mm_storeu_ps (bl, _mm_add_ps (_mm_loadu_ps (bl), _mm_mul_ps (_mm_mul_ps (yl, gl), w)));
             _mm_storeu_ps (br, _mm_add_ps (_mm_loadu_ps (br), _mm_mul_ps (_mm_mul_ps (yr, gr), w)));
         }
-        for (; i < count; ++i)
-        {
-            const int j = from + i;
-            const float f = (float) (age + i) * scale;
-            const int wi = std::min ((int) f, 1023);
-            const float w = (table[wi] + (f - (float) wi) * (table[wi + 1] - table[wi])) * level[j];
-            const double r = r0 + (double) i * step;
-            const int k = (int) r;
-            const float t = (float) (r - (double) k);
-            const float yl = hermite (srcL, k - 1, k, k + 1, k + 2, t);
-            const float yr = Stereo ? hermite (srcR, k - 1, k, k + 1, k + 2, t) : yl;
-            busL[j] += yl * gainLeft * w;
-            busR[j] += yr * gainRight * w;
-        }
+        renderInside<Stereo> (srcL, srcR, r0, step, age, scale, table, level, gainLeft, gainRight,
+                              busL, busR, from, i, count);
         readPos = wrapPosition (r0 + (double) count * step, zd);
         return true;
     }
@@ -285,20 +296,8 @@ namespace
             _mm256_storeu_ps (bl, _mm256_add_ps (_mm256_loadu_ps (bl), _mm256_mul_ps (_mm256_mul_ps (yl, gl), w)));
             _mm256_storeu_ps (br, _mm256_add_ps (_mm256_loadu_ps (br), _mm256_mul_ps (_mm256_mul_ps (yr, gr), w)));
         }
-        for (; i < count; ++i)
-        {
-            const int j = from + i;
-            const float f = (float) (age + i) * scale;
-            const int wi = std::min ((int) f, 1023);
-            const float w = (table[wi] + (f - (float) wi) * (table[wi + 1] - table[wi])) * level[j];
-            const double r = r0 + (double) i * step;
-            const int k = (int) r;
-            const float t = (float) (r - (double) k);
-            const float yl = hermite (srcL, k - 1, k, k + 1, k + 2, t);
-            const float yr = Stereo ? hermite (srcR, k - 1, k, k + 1, k + 2, t) : yl;
-            busL[j] += yl * gainLeft * w;
-            busR[j] += yr * gainRight * w;
-        }
+        renderInside<Stereo> (srcL, srcR, r0, step, age, scale, table, level, gainLeft, gainRight,
+                              busL, busR, from, i, count);
         readPos = wrapPosition (r0 + (double) count * step, zd);
         return true;
     }
