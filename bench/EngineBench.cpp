@@ -76,7 +76,7 @@ void runScenario (benchmark::State& state, Scenario scenario)
     }
     if (scenario == Scenario::keys)
     {
-        v[row::keys] = 1.0f;
+        v[row::keysOn] = 1.0f;
         const int notes[] { 48, 52, 55, 60, 64, 67, 72, 76 };
         for (int i = 0; i < 8; ++i)
             noteOn (e, i, notes[i]);

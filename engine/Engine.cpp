@@ -232,15 +232,15 @@ Engine::CallValues Engine::computeCallValues (const ParamValues& v, const Transp
     for (const auto& s : activeSlots)
         anyThread = anyThread || holdsSound (s);
     cv.hasSource = cv.live || anyThread;
-    cv.keysOn = v[row::keys] >= 0.5f;
-    cv.escarcha = v[row::escarcha] >= 0.5f;
+    cv.keysOn = v[row::keysOn] >= 0.5f;
+    cv.escarcha = v[row::freeze] >= 0.5f;
 
     const bool mainWanted = cv.hasSource && ! cv.keysOn
                             && (cv.live || ! transport.hosted || transport.playing);
     cv.mainStep = (float) ((mainWanted ? 1.0 : -1.0) / (0.03 * sr));
 
-    const double attack = (double) v[row::attack] * 0.001 * sr;
-    const double release = (double) v[row::release] * 0.001 * sr;
+    const double attack = (double) v[row::keysAttack] * 0.001 * sr;
+    const double release = (double) v[row::keysRelease] * 0.001 * sr;
     cv.attackStep = attack > 1.0 ? (float) (1.0 / attack) : 1.0f;
     cv.releaseStep = release > 1.0 ? (float) (1.0 / release) : 1.0f;
     cv.frostStep = (float) ((cv.escarcha ? 1.0 : -1.0) / (0.25 * sr));
@@ -340,7 +340,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
         // 5.2: render the drops into dropBus
         renderDrops (n);
 
-        color.process (dropBus[0].data(), dropBus[1].data(), n, values[row::color], values[row::tone],
+        color.process (dropBus[0].data(), dropBus[1].data(), n, values[row::colorOn], values[row::tone],
                        values[row::resonance], values[row::drive], values[row::bits]);
 
         // The wet signal is the drops, plus the repeats and the room while either sounds.

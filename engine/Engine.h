@@ -26,19 +26,12 @@
 namespace vorn::tessiva
 {
 
-// Parameter rows the engine reads.
-namespace row
+// The take recorder's handshake: the message thread writes a command, the audio thread answers
+// with a state; both words are atomics of the engine.
+namespace take
 {
-    enum : int
-    {
-        source = 0, position = 1, scan = 2, spray = 3, size = 4, density = 5, chaos = 6, grid = 7,
-        escarcha = 8, pitch = 9, fine = 10, scatter = 11, steps = 12, reverse = 13, shape = 14,
-        spread = 15, keys = 16, keysMode = 17, attack = 18, release = 19, color = 20, tone = 21,
-        resonance = 22, drive = 23, bits = 24, echo = 25, echoType = 26, echoTime = 27,
-        echoFeedback = 28, echoWow = 29, echoSend = 30, space = 31, spaceType = 32, spaceSize = 33,
-        spaceDecay = 34, spaceSend = 35, mix = 36, dry = 37, lowCut = 38, width = 39, volume = 40,
-        thread = 68, threadLevel1 = 69, weave = 74
-    };
+    enum State : int { idle = 0, waiting = 1, recording = 2, finished = 3 };
+    enum Command : int { none = 0, startInput = 1, startHeard = 2, stopAndKeep = 3, discard = 4 };
 }
 
 class Engine
@@ -174,8 +167,8 @@ public:
 
     // ---- recording
     std::vector<float> recordLeft, recordRight;
-    std::atomic<int> recordState { 0 };     // 0 idle, 1 waiting, 2 recording, 3 take finished
-    std::atomic<int> recordCommand { 0 };   // 1 input, 2 what is heard, 3 stop and keep, 4 reset
+    std::atomic<int> recordState { take::idle };     // a take::State
+    std::atomic<int> recordCommand { take::none };   // a take::Command, taken by the audio thread
     std::atomic<int> recordCount { 0 };
     bool recordInput = true;
     float recordPeak = 0.0f;

@@ -168,7 +168,7 @@ int Engine::chooseThread (const ParamValues& values) noexcept
     {
         if (! loaded[i])
             continue;
-        const double on = values[(size_t) (row::threadLevel1 + i)] > 0.001f ? 1.0 : 0.0;
+        const double on = values[(size_t) (row::thread1Level + i)] > 0.001f ? 1.0 : 0.0;
         a[i] = w[i] * (1.0 - v) + v * on;
         total += a[i];
     }
@@ -212,7 +212,7 @@ void Engine::spawn (const ParamValues& values, Stream& stream, int streamIndex, 
     if (drop == nullptr)
         return;
 
-    const bool keysOn = values[row::keys] >= 0.5f;
+    const bool keysOn = values[row::keysOn] >= 0.5f;
     const bool voice = keysOn && streamIndex >= 0;
     const int keysMode = (int) values[row::keysMode];
 
@@ -271,10 +271,10 @@ void Engine::spawn (const ParamValues& values, Stream& stream, int streamIndex, 
     // 10. gain
     double g = (voice ? (double) stream.gain : 1.0)
                * 0.8 / std::sqrt (std::max (1.0, length * effectiveDensity / sampleRate))
-               * (live ? 1.0 : (double) values[(size_t) (row::threadLevel1 + slot)] / 0.8);
+               * (live ? 1.0 : (double) values[(size_t) (row::thread1Level + slot)] / 0.8);
 
     // 11. pan
-    const double pan = std::clamp (0.5 + (2.0 * nextRandom() - 1.0) * 0.5 * (double) values[row::spread], 0.0, 1.0);
+    const double pan = std::clamp (0.5 + (2.0 * nextRandom() - 1.0) * 0.5 * (double) values[row::pan], 0.0, 1.0);
     constexpr double halfPi = 1.57079632679489661923;
 
     // 12. store

@@ -16,16 +16,16 @@ bool Engine::processEffects (const ParamValues& v, const CallValues& cv, int n) 
     std::fill (effectsR, effectsR + n, 0.0f);
 
     Echo::Params echoParams;
-    echoParams.on = v[row::echo] >= 0.5f;
+    echoParams.on = v[row::echoOn] >= 0.5f;
     echoParams.type = (int) v[row::echoType];
     echoParams.timeChoice = (int) v[row::echoTime];
     echoParams.feedback = v[row::echoFeedback];
     echoParams.wow = v[row::echoWow];
-    echoParams.send = v[row::echoSend];
+    echoParams.send = v[row::echoMix];
     echoParams.bpm = cv.bpm;
     echo.process (dropBus[0].data(), dropBus[1].data(), effectsL, effectsR, n, echoParams);
 
-    const bool spaceOn = v[row::space] >= 0.5f;
+    const bool spaceOn = v[row::spaceOn] >= 0.5f;
     if (spaceFade < 0.0f)
         spaceFade = spaceOn ? 1.0f : 0.0f;
     if (spaceOn && ! spaceWasOn && spaceFade <= 0.0f && ! spaceClean)
@@ -52,7 +52,7 @@ bool Engine::processEffects (const ParamValues& v, const CallValues& cv, int n) 
         room.damping = 0.45f;
         room.preDelayMs = 12.0f;
         room.freeze = false;
-        room.level = v[row::spaceSend];
+        room.level = v[row::spaceMix];
         room.type = std::clamp ((int) v[row::spaceType], 0, 5);
         spaceClean = false;
 

@@ -170,11 +170,11 @@ void Engine::mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& 
 {
     const double sr = sampleRate;
     const float c = (float) std::exp (-2.0 * 3.14159265358979323846 * (double) values[row::lowCut] / sr);
-    const float volume = values[row::volume];
+    const float volume = values[row::output];
     const float targetGain = volume > -100.0f ? std::pow (10.0f, volume / 20.0f) : 0.0f;
     const float targetMix = values[row::mix];
     const float targetWidth = values[row::width];
-    const bool dryOn = values[row::dry] >= 0.5f;
+    const bool dryOn = values[row::dryOn] >= 0.5f;
 
     if (mixSmoothed < 0.0f)
     {
@@ -314,7 +314,7 @@ void Engine::fillSnapshot (const ParamValues& values, const CallValues& cv) noex
     s.freeze = frost;
     s.outputPeak = outputPeak;
     s.inputPeak = inputPeak;
-    s.tone = values[row::color] >= 0.5f ? (float) (std::log ((double) values[row::tone] / 200.0) / std::log (100.0))
+    s.tone = values[row::colorOn] >= 0.5f ? (float) (std::log ((double) values[row::tone] / 200.0) / std::log (100.0))
                                         : 1.0f;
     s.live = cv.live ? 1 : 0;
     int voicesActive = 0;

@@ -8,21 +8,6 @@ namespace vorn::tessiva
 namespace
 {
 
-namespace row
-{
-enum : int
-{
-    source = 0, position = 1, scan = 2, spray = 3, size = 4, density = 5, chaos = 6, grid = 7,
-    pitch = 9, fine = 10, scatter = 11, steps = 12, reverse = 13, shape = 14, spread = 15,
-    keysOn = 16, keysMode = 17, keysAttack = 18, keysRelease = 19,
-    colorOn = 20, tone = 21, resonance = 22, drive = 23, bits = 24,
-    echoOn = 25, echoType = 26, echoTime = 27, echoFeedback = 28, echoWow = 29, echoSend = 30,
-    spaceOn = 31, spaceType = 32, spaceSize = 33, spaceDecay = 34, spaceSend = 35,
-    mix = 36, dryOn = 37, width = 39, volume = 40,
-    lfo1On = 53, lfo2On = 58
-};
-} // namespace row
-
 // Choice indices, named after the rows' choice lists.
 enum Grid { gridFree, grid32, grid16T, grid16, grid8T, grid8, grid4 };
 enum Steps { anyPitch, semitones, octaves, fifths, minorScale, pentatonic };
@@ -63,13 +48,13 @@ struct Builder
         return set (row::position, position).set (row::spray, spray).set (row::size, size)
                   .set (row::density, density).set (row::chaos, chaos).set (row::pitch, pitch)
                   .set (row::scatter, scatter).set (row::steps, (float) steps).set (row::reverse, reverse)
-                  .set (row::shape, (float) shape).set (row::spread, spread);
+                  .set (row::shape, (float) shape).set (row::pan, spread);
     }
 
     Builder& space (SpaceType type, float size, float decay, float send)
     {
         return set (row::spaceOn, 1.0f).set (row::spaceType, (float) type).set (row::spaceSize, size)
-                  .set (row::spaceDecay, decay).set (row::spaceSend, send);
+                  .set (row::spaceDecay, decay).set (row::spaceMix, send);
     }
 
     Builder& noSpace() { return set (row::spaceOn, 0.0f); }
@@ -89,7 +74,7 @@ struct Builder
     Builder& echo (EchoType type, EchoTime time, float feedback, float wow, float send)
     {
         return set (row::echoOn, 1.0f).set (row::echoType, (float) type).set (row::echoTime, (float) time)
-                  .set (row::echoFeedback, feedback).set (row::echoWow, wow).set (row::echoSend, send);
+                  .set (row::echoFeedback, feedback).set (row::echoWow, wow).set (row::echoMix, send);
     }
 
     Builder& lfo (int onRow, LfoWave wave, LfoRate rate, LfoTarget target, float depth)
@@ -112,7 +97,7 @@ struct Builder
     Builder& scan (float speed) { return set (row::scan, speed); }
     Builder& fine (float cents) { return set (row::fine, cents); }
     Builder& width (float amount) { return set (row::width, amount); }
-    Builder& volume (float decibels) { return set (row::volume, decibels); }
+    Builder& volume (float decibels) { return set (row::output, decibels); }
 };
 
 // The bank was voiced on the older drive stage, whose make-up gain held a level of 0.5 where the
@@ -132,7 +117,7 @@ void correctDrive (Preset& preset)
         gain = ratio > 0.0 ? std::max (-100.0, 20.0 * std::log10 (ratio)) : -100.0;
     }
 
-    values[row::volume] = (float) std::clamp ((double) values[row::volume] + gain, -24.0, 12.0);
+    values[row::output] = (float) std::clamp ((double) values[row::output] + gain, -24.0, 12.0);
 }
 
 void addCloud (std::vector<Preset>& bank)

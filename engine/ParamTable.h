@@ -10,6 +10,34 @@ namespace vorn::tessiva
 
 constexpr int kNumParams = 75;
 
+// Rows of the parameter table, named after their IDs; every caller addresses a row by these names.
+namespace row
+{
+    enum Row : int
+    {
+        source = 0, position = 1, scan = 2, spray = 3, size = 4, density = 5, chaos = 6, grid = 7,
+        freeze = 8, pitch = 9, fine = 10, scatter = 11, steps = 12, reverse = 13, shape = 14, pan = 15,
+        keysOn = 16, keysMode = 17, keysAttack = 18, keysRelease = 19, colorOn = 20, tone = 21,
+        resonance = 22, drive = 23, bits = 24, echoOn = 25, echoType = 26, echoTime = 27,
+        echoFeedback = 28, echoWow = 29, echoMix = 30, spaceOn = 31, spaceType = 32, spaceSize = 33,
+        spaceDecay = 34, spaceMix = 35, mix = 36, dryOn = 37, lowCut = 38, width = 39, output = 40,
+        mixLock = 41, vaivenOn = 42, vaivenPos = 43, vaivenRoute = 44, vaivenTide = 45,
+        vaivenTideRate = 46, vaivenTideShape = 47, vaivenCrossing = 48, vaivenPad = 49, vaivenPadX = 50,
+        vaivenPadY = 51, tempo = 52, lfo1On = 53, lfo1Wave = 54, lfo1Rate = 55, lfo1Target = 56,
+        lfo1Depth = 57, lfo2On = 58, lfo2Wave = 59, lfo2Rate = 60, lfo2Target = 61, lfo2Depth = 62,
+        lfo3On = 63, lfo3Wave = 64, lfo3Rate = 65, lfo3Target = 66, lfo3Depth = 67, thread = 68,
+        thread1Level = 69, thread2Level = 70, thread3Level = 71, thread4Level = 72, thread5Level = 73,
+        weave = 74
+    };
+
+    // The five rows of one LFO start at lfoOn (n); a thread's level row at threadLevel (slot).
+    constexpr int lfoStride = lfo2On - lfo1On;
+    constexpr int lfoOn (int n) noexcept { return lfo1On + (n - 1) * lfoStride; }
+    constexpr int threadLevel (int slot) noexcept { return thread1Level + slot; }
+}
+
+static_assert (row::weave == kNumParams - 1, "the row names cover the table");
+
 // The 75 values of the sound, in table order and in each row's own units.
 using ParamValues = std::array<float, kNumParams>;
 

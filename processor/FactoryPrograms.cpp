@@ -1,5 +1,6 @@
 // Factory presets as host programs, the preset name as an undo step, and user preset files.
 #include "processor/VornTessivaProcessor.h"
+#include "processor/ProductFolder.h"
 
 #include "engine/FactoryPresets.h"
 #include "processor/HistoryPanel.h"
@@ -92,10 +93,7 @@ void VornTessivaProcessor::addHeldStep (const Held& previous)
 
 juce::File VornTessivaProcessor::getUserPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-        .getChildFile ("Brisvane")
-        .getChildFile ("VORN TESSIVA")
-        .getChildFile ("Presets");
+    return productFolder().getChildFile ("Presets");
 }
 
 std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::File& file) const

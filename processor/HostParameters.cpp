@@ -61,9 +61,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout VornTessivaProcessor::create
     return layout;
 }
 
+void VornTessivaProcessor::beginStep (const juce::String& stepName)
+{
+    // The parameter state writes knob moves into its tree on a timer, up to 500 ms late; flushing
+    // first keeps a move made just before this step in the step before it.
+    apvts.copyState();
+    undoManager.beginNewTransaction (stepName);
+}
+
 void VornTessivaProcessor::setValues (const ParamValues& values, const juce::String& stepName)
 {
-    undoManager.beginNewTransaction (stepName);
+    beginStep (stepName);
 
     for (int i = 0; i < kNumParams; ++i)
     {
@@ -89,12 +97,11 @@ void VornTessivaProcessor::setValues (const ParamValues& values, const juce::Str
 
 void VornTessivaProcessor::toggleFreeze()
 {
-    constexpr int freezeRow = 8;
-    const bool turnOn = raw[freezeRow]->load() < 0.5f;
+    const bool turnOn = raw[row::freeze]->load() < 0.5f;
 
-    undoManager.beginNewTransaction (ui::HistoryPanel::name (turnOn ? "ESCARCHA  ON" : "ESCARCHA  OFF"));
+    beginStep (ui::HistoryPanel::name (turnOn ? "ESCARCHA  ON" : "ESCARCHA  OFF"));
 
-    auto* parameter = params[freezeRow];
+    auto* parameter = params[row::freeze];
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (turnOn ? 1.0f : 0.0f));
     parameter->endChangeGesture();

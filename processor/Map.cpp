@@ -1,7 +1,9 @@
 #include "processor/Map.h"
 
+#include "engine/SafeFiles.h"
 #include "engine/SampleLoader.h"
 #include "processor/MapAnalysis.h"
+#include "processor/ProductFolder.h"
 
 #include <algorithm>
 #include <numeric>
@@ -204,7 +206,7 @@ private:
 
     std::shared_ptr<const Sample> load() const
     {
-        if (! isRegularFile (file))
+        if (! vorn::files::isRegularFile (file))
             return {};
 
         const juce::ScopedLock lock (map.loadLock);
@@ -378,10 +380,7 @@ void Map::spread (std::vector<Stone>& list)
 
 juce::File settingsFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-        .getChildFile ("Brisvane")
-        .getChildFile ("VORN TESSIVA")
-        .getChildFile ("Map Folder.txt");
+    return productFolder().getChildFile ("Map Folder.txt");
 }
 
 } // namespace vorn::tessiva

@@ -1,15 +1,12 @@
 #include "processor/MapAnalysis.h"
 
+#include "engine/SafeFiles.h"
 #include "engine/SoundFileLimits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
-
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
-#endif
 
 namespace vorn::tessiva
 {
@@ -99,7 +96,7 @@ std::optional<SoundFigures> measureSound (const float* samples, int numSamples, 
 
 std::optional<SoundFigures> listenToSound (const juce::File& file, juce::AudioFormatManager& formats)
 {
-    if (! isRegularFile (file))
+    if (! vorn::files::isRegularFile (file))
         return {};
 
     // Decoders and allocations may throw on damaged files; the scan only sees "no sound".
@@ -111,16 +108,6 @@ std::optional<SoundFigures> listenToSound (const juce::File& file, juce::AudioFo
     {
         return {};
     }
-}
-
-bool isRegularFile (const juce::File& file)
-{
-   #if JUCE_WINDOWS
-    return file.existsAsFile();
-   #else
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-   #endif
 }
 
 } // namespace vorn::tessiva

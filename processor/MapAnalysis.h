@@ -24,7 +24,4 @@ std::optional<SoundFigures> measureSound (const float* samples, int numSamples, 
 // 64 frames, or is silent; nothing is thrown.
 std::optional<SoundFigures> listenToSound (const juce::File& file, juce::AudioFormatManager& formats);
 
-// Only regular files are ever opened: a FIFO or a device would block the reader.
-bool isRegularFile (const juce::File& file);
-
 } // namespace vorn::tessiva

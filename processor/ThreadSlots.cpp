@@ -54,7 +54,7 @@ void VornTessivaProcessor::swapThread (int slot, std::shared_ptr<const Sample> s
 {
     const int s = clampSlot (slot);
     slotFiles[(size_t) s].clear();
-    undoManager.beginNewTransaction (ui::HistoryPanel::name (label));
+    beginStep (ui::HistoryPanel::name (label));
     undoManager.perform (new ThreadSwap ([this, s] (std::shared_ptr<const Sample> next) { putThread (s, std::move (next)); },
                                          slotSound (s), std::move (sound)));
 }

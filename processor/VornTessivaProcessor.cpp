@@ -2,7 +2,7 @@
 
 #include "engine/FactoryPresets.h"
 #include "engine/FactoryThread.h"
-#include "processor/MapAnalysis.h"
+#include "engine/SafeFiles.h"
 
 using namespace vorn::tessiva;
 
@@ -31,8 +31,8 @@ VornTessivaProcessor::VornTessivaProcessor()
 
     // The map's folder: a path that is not absolute or no existing folder counts as missing.
     const auto mapSetting = settingsFile();
-    if (isRegularFile (mapSetting) && mapSetting.getSize() < 64 * 1024) // never a FIFO or device
-        if (const auto folder = mapSetting.loadFileAsString().trim(); folder.isNotEmpty())
+    if (const auto text = vorn::files::readText (mapSetting, 64 * 1024))
+        if (const auto folder = text->trim(); folder.isNotEmpty())
             map.setFolder (folder, false);
 
     startTimer (100);

@@ -42,6 +42,35 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
+    // ---- parameters and undo
+    juce::UndoManager undoManager { 30000, 50 };
+    juce::AudioProcessorValueTreeState apvts;
+    std::array<juce::RangedAudioParameter*, vorn::tessiva::kNumParams> params {};
+    std::array<std::atomic<float>*, vorn::tessiva::kNumParams> raw {};
+
+    // Opens a named undo step. Every operation that names a step opens it here: the parameter
+    // state is flushed first, so knob moves made just before stay in the step before.
+    void beginStep (const juce::String& stepName);
+    // Sets every parameter whose value differs, as one undo step under a complete step name.
+    void setValues (const vorn::tessiva::ParamValues& values, const juce::String& stepName);
+    // ESCARCHA on or off, as one undo step.
+    void toggleFreeze();
+
+    // Notices for the status line; a notice while no handler is installed is dropped.
+    std::function<void (const juce::String&)> onStatus;
+
+    // ---- audio block (written on the audio thread, read by the user interface)
+    // The values as processed at the end of the last block.
+    std::array<std::atomic<float>, vorn::tessiva::kNumParams> shown {};
+    std::array<std::atomic<float>, 3> lfoValues {};
+    // The millisecond counter at the end of the last block; audio counts as running while this
+    // is less than 400 ms old.
+    std::atomic<std::uint32_t> lastAudioMs { 0 };
+    // Latched once an input block has peaked above 0.0001.
+    std::atomic<bool> inputHeard { false };
+    vorn::tessiva::Engine engine;
+
+    // ---- presets and RANDOM memory
     // A preset name with its factory index, as an undo step brings it back.
     struct Held
     {
@@ -57,8 +86,24 @@ public:
     // The 75 values a user preset file holds, or nothing for a file that is not one.
     std::optional<vorn::tessiva::ParamValues> filePresetValues (const juce::File& file) const;
 
-    // Thread slots. A sound put into a slot is also held by `keepAlive`, so that its last
-    // release always happens here on the message thread.
+    juce::String presetName { "INIT" };
+    int factory = 0;
+
+    // The values and preset before the first roll of a run, and the last roll.
+    std::optional<vorn::tessiva::ParamValues> original;
+    std::optional<Held> originalHeld;
+    vorn::tessiva::ParamValues rolled {};
+    Held rolledHeld { "INIT", 0 };
+    bool showingOriginal = false;
+    juce::Random random;
+
+    // ---- shores and the VAIVÉN crossing
+
+    // ---- pad
+
+    // ---- threads and takes
+    // A sound put into a slot is also held by `keepAlive`, so that its last release always
+    // happens here on the message thread.
     void putThread (int slot, std::shared_ptr<const vorn::tessiva::Sample> sound);
     void swapThread (int slot, std::shared_ptr<const vorn::tessiva::Sample> sound, const juce::String& label);
     bool loadThread (const juce::File& file, int slot);
@@ -66,6 +111,22 @@ public:
     void tidyThreads();
     static juce::AudioFormatManager& formats();
 
+    // Arms a thread and starts the engine recording; the timer collects the take.
+    void startRecording (int slot, bool fromInput);
+    void pollRecording();
+
+    std::array<juce::String, 5> slotFiles;   // per slot, a remembered path that failed to load
+    std::vector<std::shared_ptr<const vorn::tessiva::Sample>> keepAlive;
+    int armedSlot = -1;
+    bool recordFromInput = true;
+
+    // ---- MIDI
+    std::atomic<int> midiChannel { 0 };      // listen channel 1..16, 0 = omni
+    std::atomic<int> midiOutChannel { 1 };
+    std::atomic<bool> programChange { true };
+    std::atomic<bool> midiThru { false };
+
+    // ---- map
     // Previews a MAP sound (a negative index stops the preview). A sound that is not loaded yet
     // is asked for, and handed over by completeAudition once the map holds it.
     void audition (int mapIndex);
@@ -74,65 +135,20 @@ public:
     // The map view hidden or gone: ends the preview.
     void stopAudition();
 
-    // Takes: arms a thread and starts the engine recording; the timer collects the take.
-    void startRecording (int slot, bool fromInput);
-    void pollRecording();
-
-    // Sets every parameter whose value differs, as one undo step under a complete step name.
-    void setValues (const vorn::tessiva::ParamValues& values, const juce::String& stepName);
-    // ESCARCHA on or off, as one undo step.
-    void toggleFreeze();
-
-    // Notices for the status line; a notice while no handler is installed is dropped.
-    std::function<void (const juce::String&)> onStatus;
-
-    juce::UndoManager undoManager { 30000, 50 };
-    juce::AudioProcessorValueTreeState apvts;
-    std::array<juce::RangedAudioParameter*, vorn::tessiva::kNumParams> params {};
-    std::array<std::atomic<float>*, vorn::tessiva::kNumParams> raw {};
-
-    // Audio: the block's working copy of the values, the engine's input.
-    vorn::tessiva::ParamValues blockValues {};
-    // Audio: the values as processed at the end of the last block, for the user interface.
-    std::array<std::atomic<float>, vorn::tessiva::kNumParams> shown {};
-    std::array<std::atomic<float>, 3> lfoValues {};
-    // Audio: the millisecond counter at the end of the last block; audio counts as running
-    // while this is less than 400 ms old.
-    std::atomic<std::uint32_t> lastAudioMs { 0 };
-    // Audio only: the processor's own song position in quarter notes.
-    double beatClock = 0.0;
-    vorn::tessiva::Engine engine;
-    // Audio: latched once an input block has peaked above 0.0001.
-    std::atomic<bool> inputHeard { false };
-
-    juce::String presetName { "INIT" };
-    int factory = 0;
-
-    // RANDOM memory: the values and preset before the first roll of a run, and the last roll.
-    std::optional<vorn::tessiva::ParamValues> original;
-    std::optional<Held> originalHeld;
-    vorn::tessiva::ParamValues rolled {};
-    Held rolledHeld { "INIT", 0 };
-    bool showingOriginal = false;
-    juce::Random random;
-
-    std::atomic<int> midiChannel { 0 };      // listen channel 1..16, 0 = omni
-    std::atomic<int> midiOutChannel { 1 };
-    std::atomic<bool> programChange { true };
-    std::atomic<bool> midiThru { false };
-    juce::MidiBuffer midiScratch;            // audio: the block's filtered MIDI
-    float lastPosition = -1.0f;              // audio only: POSITION at its last move, -1 = none yet
-    juce::AudioBuffer<float> sideBuffer;     // audio: the block's side-chain input
-    std::array<juce::String, 5> slotFiles;   // per slot, a remembered path that failed to load
-    std::vector<std::shared_ptr<const vorn::tessiva::Sample>> keepAlive;
-    int armedSlot = -1;
-    bool recordFromInput = true;
-    // Declared last, so it goes first: its background jobs stop before anything they use goes.
+    // Declared after every shared member, so it goes first: its background jobs stop before
+    // anything they use goes (the audio-thread scratch below is never theirs).
     vorn::tessiva::Map map;
     int auditionIndex = -1;     // the MAP sound being previewed, -1 = none
     int auditionWaiting = -1;   // the MAP sound asked for but not loaded yet, -1 = none
 
 private:
+    // ---- audio-thread scratch, sized in the prepare step
+    vorn::tessiva::ParamValues blockValues {};   // the block's working copy, the engine's input
+    double beatClock = 0.0;                      // the processor's own song position in quarter notes
+    juce::MidiBuffer midiScratch;                // the block's filtered MIDI
+    float lastPosition = -1.0f;                  // POSITION at its last move, -1 = none yet
+    juce::AudioBuffer<float> sideBuffer;         // the block's side-chain input
+
     struct Song
     {
         bool hosted = false;
@@ -150,6 +166,7 @@ private:
     void prepareInput (juce::AudioBuffer<float>& buffer) noexcept;
     void renderChunks (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const Song& song) noexcept;
     void publish() noexcept;
+    // Sends one status line to the editor's handler, if one is installed (message thread).
     void report (const juce::String& notice) const;
     std::shared_ptr<const vorn::tessiva::Sample> slotSound (int slot) const;
     std::shared_ptr<const vorn::tessiva::Sample> cachedMapSound (int mapIndex);

@@ -168,7 +168,7 @@ TEST (EngineDrops, ThreadWeights)
         v[row::thread] = c.thread;
         v[row::weave] = c.weave;
         for (int i = 0; i < 5; ++i)
-            v[(size_t) (row::threadLevel1 + i)] = c.levels[(size_t) i];
+            v[(size_t) (row::thread1Level + i)] = c.levels[(size_t) i];
         adopt (*e, v);
         std::array<int, 5> counts {};
         const int n = 10000;
@@ -197,8 +197,8 @@ TEST (EngineDrops, LengthRateReverseAndPan)
         v[row::size] = c.size;
         v[row::pitch] = c.pitch;
         v[row::reverse] = c.reverse;
-        v[row::spread] = c.spread;
-        v[row::keys] = 1.0f;
+        v[row::pan] = c.spread;
+        v[row::keysOn] = 1.0f;
         adopt (*e, v);
         e->voices[0].note = c.note;
         e->voices[0].state = 2;
@@ -338,7 +338,7 @@ TEST (EngineDrops, AllSlotsBusyLosesDrops)
     v[row::density] = 120.0f;
     v[row::size] = 2000.0f;
     v[row::chaos] = 0.0f;
-    v[row::keys] = 1.0f;
+    v[row::keysOn] = 1.0f;
     for (int n : { 48, 52, 55, 60, 64, 67, 72, 76 })
         noteOn (*e, n);
     int maxActive = 0;
@@ -358,7 +358,7 @@ TEST (EngineDrops, KeysModes)
         auto e = preparedEngine();
         putOnThread (*e, 0, makeSine (500.0, 48000));
         auto v = dropsOnlyValues();
-        v[row::keys] = 1.0f;
+        v[row::keysOn] = 1.0f;
         v[row::keysMode] = (float) mode;
         v[row::spray] = 0.0f;
         adopt (*e, v);

@@ -15,7 +15,7 @@ struct EngineEffectsTest : ::testing::Test
     {
         engine.prepare (48000.0);
         putOnThread (engine, 0, makeSyntheticThread());
-        values[row::dry] = 0.0f;
+        values[row::dryOn] = 0.0f;
     }
 
     Output play (int samples) { return run (engine, values, samples); }
@@ -41,7 +41,7 @@ TEST_F (EngineEffectsTest, SpaceFadesOutInTwentyMillisecondsAndStartsAgainFromSi
     play (48000);
     EXPECT_FLOAT_EQ (engine.spaceFade, 1.0f);
 
-    values[row::space] = 0.0f;
+    values[row::spaceOn] = 0.0f;
     play (448); // seven chunks of 64: 448 / 960 of the way down
     EXPECT_NEAR (engine.spaceFade, 1.0f - 448.0f / 960.0f, 1.0e-3f);
     play (576);
@@ -50,9 +50,9 @@ TEST_F (EngineEffectsTest, SpaceFadesOutInTwentyMillisecondsAndStartsAgainFromSi
 
     // With no drops forming, a room switched on again holds nothing of the old tail.
     // (An uncleared four-second tail would still be near -30 dB a second later.)
-    values[row::keys] = 1.0f;
+    values[row::keysOn] = 1.0f;
     play (48000);
-    values[row::space] = 1.0f;
+    values[row::spaceOn] = 1.0f;
     const auto out = play (4800);
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_LT (std::abs (out.left[i]), 1.0e-6f) << "sample " << i;
@@ -61,8 +61,8 @@ TEST_F (EngineEffectsTest, SpaceFadesOutInTwentyMillisecondsAndStartsAgainFromSi
 TEST_F (EngineEffectsTest, SwitchingEchoOrSpaceMakesNoClick)
 {
     struct Case { const char* what; int row; float from, to; };
-    const Case cases[] { { "SPACE off", row::space, 1.0f, 0.0f }, { "SPACE on", row::space, 0.0f, 1.0f },
-                         { "ECHO on", row::echo, 0.0f, 1.0f }, { "ECHO off", row::echo, 1.0f, 0.0f } };
+    const Case cases[] { { "SPACE off", row::spaceOn, 1.0f, 0.0f }, { "SPACE on", row::spaceOn, 0.0f, 1.0f },
+                         { "ECHO on", row::echoOn, 0.0f, 1.0f }, { "ECHO off", row::echoOn, 1.0f, 0.0f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -70,8 +70,8 @@ TEST_F (EngineEffectsTest, SwitchingEchoOrSpaceMakesNoClick)
         e.prepare (48000.0);
         putOnThread (e, 0, makeSyntheticThread());
         auto v = values;
-        v[row::echoSend] = 1.0f;
-        v[row::spaceSend] = 1.0f;
+        v[row::echoMix] = 1.0f;
+        v[row::spaceMix] = 1.0f;
         v[(size_t) c.row] = c.from;
         const auto before = run (e, v, 48000);
         v[(size_t) c.row] = c.to;
@@ -85,14 +85,14 @@ TEST_F (EngineEffectsTest, SwitchingEchoOrSpaceMakesNoClick)
 
 TEST_F (EngineEffectsTest, ColorDarkensTheDropsBeforeTheRoom)
 {
-    values[row::space] = 0.0f;
+    values[row::spaceOn] = 0.0f;
     const auto open = play (48000);
 
     Engine dark;
     dark.prepare (48000.0);
     putOnThread (dark, 0, makeSyntheticThread());
     auto v = values;
-    v[row::color] = 1.0f;
+    v[row::colorOn] = 1.0f;
     v[row::tone] = 300.0f;
     v[row::resonance] = 0.0f;
     v[row::drive] = 0.0f;

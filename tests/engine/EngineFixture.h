@@ -36,10 +36,10 @@ inline ParamValues defaultValues()
 inline ParamValues dropsOnlyValues()
 {
     auto v = defaultValues();
-    v[row::space] = 0.0f;
-    v[row::echo] = 0.0f;
-    v[row::color] = 0.0f;
-    v[row::dry] = 0.0f;
+    v[row::spaceOn] = 0.0f;
+    v[row::echoOn] = 0.0f;
+    v[row::colorOn] = 0.0f;
+    v[row::dryOn] = 0.0f;
     v[row::lowCut] = 20.0f;
     return v;
 }

@@ -70,7 +70,7 @@ TEST (EngineLifecycle, ChunkOf300AndOneChannel)
     auto e = preparedEngine();
     auto v = dropsOnlyValues();
     v[row::mix] = 0.0f;
-    v[row::dry] = 1.0f;
+    v[row::dryOn] = 1.0f;
     e->recordCommand.store (1);
     juce::AudioBuffer<float> io (1, 300);
     for (int i = 0; i < 300; ++i)
@@ -199,7 +199,7 @@ TEST (EngineLifecycle, NonFiniteSampleResetsOncePerSubBlock)
         putOnThread (*e, 0, s);
         auto v = dropsOnlyValues();
         v[row::density] = 120.0f;
-        v[row::dry] = 1.0f;
+        v[row::dryOn] = 1.0f;
         v[row::mix] = 0.5f;
         const int calls = 100;
         auto out = run (*e, v, 256 * calls, 256, {}, [] (std::int64_t, float& l, float& r) { l = r = 0.25f; });
@@ -357,14 +357,14 @@ TEST (EngineLifecycle, TwoEnginesAreBitIdentical)
         for (int i = 0; i < 5; ++i)
             putOnThread (e, i, makeSyntheticThread (2.0, i == 3 ? 44100.0 : 48000.0, 100u + (unsigned) i));
         auto v = denseValues();
-        v[row::keys] = 1.0f;
+        v[row::keysOn] = 1.0f;
         v[row::source] = 0.0f;
         v[row::spray] = 0.6f;
         v[row::chaos] = 0.8f;
         for (int n : { 48, 55, 60, 67 })
             noteOn (e, n);
         auto out = run (e, v, 48000, 64, {}, [] (std::int64_t i, float& l, float& r) { l = r = 0.01f * (float) std::sin (i * 0.1); });
-        v[row::keys] = 0.0f;
+        v[row::keysOn] = 0.0f;
         v[row::grid] = 4.0f;
         auto more = run (e, v, 24000);
         out.left.insert (out.left.end(), more.left.begin(), more.left.end());

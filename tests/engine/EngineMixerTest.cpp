@@ -33,8 +33,8 @@ TEST (EngineMixer, DryMixAndVolumeFigures)
         auto e = preparedEngine(); // no thread: no drops
         auto v = dropsOnlyValues();
         v[row::mix] = c.mix;
-        v[row::dry] = c.dry ? 1.0f : 0.0f;
-        v[row::volume] = c.volume;
+        v[row::dryOn] = c.dry ? 1.0f : 0.0f;
+        v[row::output] = c.volume;
         auto out = run (*e, v, 1024, 64, {}, constantInput (c.in, c.in));
         for (size_t i : { 0u, 100u, 1023u })
         {
@@ -49,7 +49,7 @@ TEST (EngineMixer, DryPathIsBitExact)
     auto e = preparedEngine();
     auto v = dropsOnlyValues();
     v[row::mix] = 0.0f;
-    v[row::dry] = 1.0f;
+    v[row::dryOn] = 1.0f;
     v[row::lowCut] = 1000.0f;
     auto input = [] (std::int64_t i, float& l, float& r)
     {
@@ -73,8 +73,8 @@ TEST (EngineMixer, LimiterBound)
         auto e = preparedEngine();
         auto v = dropsOnlyValues();
         v[row::mix] = 0.0f;
-        v[row::dry] = 1.0f;
-        v[row::volume] = 12.0f;
+        v[row::dryOn] = 1.0f;
+        v[row::output] = 12.0f;
         auto out = run (*e, v, 512, 64, {}, constantInput (in, -in));
         for (size_t i = 0; i < out.left.size(); ++i)
         {
@@ -105,7 +105,7 @@ TEST (EngineMixer, LowCutFiguresOnTheWet)
         v[row::density] = 0.5f;
         v[row::chaos] = 0.0f;
         v[row::shape] = 3.0f;
-        v[row::spread] = 0.0f;
+        v[row::pan] = 0.0f;
         v[row::spray] = 0.0f;
         v[row::lowCut] = lowCut;
         auto out = run (*e, v, 90000, 64);
@@ -123,7 +123,7 @@ TEST (EngineMixer, WidthFigures)
         auto e = preparedEngine();
         putOnThread (*e, 0, makeSyntheticThread (2.0));
         auto v = dropsOnlyValues();
-        v[row::spread] = 1.0f;
+        v[row::pan] = 1.0f;
         v[row::width] = width;
         v[row::lowCut] = 0.0f;
         auto wide = run (*e, v, 24000);
@@ -154,10 +154,10 @@ TEST (EngineMixer, SmoothersReach63PercentIn500Samples)
     auto e = preparedEngine();
     auto v = dropsOnlyValues();
     v[row::mix] = 0.0f;
-    v[row::dry] = 1.0f;
-    v[row::volume] = 0.0f;
+    v[row::dryOn] = 1.0f;
+    v[row::output] = 0.0f;
     run (*e, v, 64, 64, {}, constantInput (0.5f, 0.5f));
-    v[row::volume] = -24.0f;
+    v[row::output] = -24.0f;
     auto out = run (*e, v, 500, 500, {}, constantInput (0.5f, 0.5f));
     const double target = std::pow (10.0, -1.2);
     const double moved = (1.0 - out.left[499] / 0.5) / (1.0 - target);
@@ -265,9 +265,9 @@ TEST (EngineMixer, AuditionVoice)
         {
             auto e = preparedEngine();
             auto v = dropsOnlyValues();
-            v[row::volume] = volume;
+            v[row::output] = volume;
             v[row::mix] = mix;
-            v[row::dry] = 0.0f;
+            v[row::dryOn] = 0.0f;
             startAudition (*e, makeSine (1000.0, 48000, 48000.0, 0.5f));
             auto out = run (*e, v, 2400);
             EXPECT_NEAR (peakOf (out.left, 720, 2400), 0.4f, 1e-3f) << volume << " " << mix;

@@ -40,12 +40,12 @@ TEST (EngineRealtime, NoAllocationInProcess)
           {
               loadFive (e);
               v = dense (v);
-              v[row::keys] = 1.0f;
+              v[row::keysOn] = 1.0f;
               for (int n : { 48, 52, 55, 60, 64, 67, 72, 76 })
                   noteOn (e, n);
           } },
         { "grid", [] (Engine& e, ParamValues& v) { loadFive (e); v = dense (v); v[row::grid] = 1.0f; v[row::chaos] = 0.5f; } },
-        { "live", [] (Engine& e, ParamValues& v) { v[row::source] = 1.0f; v[row::escarcha] = 0.0f; }, true },
+        { "live", [] (Engine& e, ParamValues& v) { v[row::source] = 1.0f; v[row::freeze] = 0.0f; }, true },
         { "audition", [] (Engine& e, ParamValues&) { putOnThread (e, 0, makeSyntheticThread()); },
           false, [] (Engine& e, int chunk)
           {

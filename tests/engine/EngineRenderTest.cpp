@@ -40,7 +40,7 @@ TEST (EngineRender, OneSoftDropLevel)
     v[row::density] = 0.5f;
     v[row::chaos] = 0.0f;
     v[row::size] = 100.0f;
-    v[row::spread] = 0.0f;
+    v[row::pan] = 0.0f;
     auto out = run (*e, v, 4800);
     EXPECT_EQ (e->dropsSpawned, 1u);
     const float expected = 0.5f * 0.8f * std::cos (3.14159265f / 4.0f);
@@ -79,9 +79,9 @@ TEST (EngineRender, AttackAndReleaseTiming)
         auto e = preparedEngine (c.rate);
         putOnThread (*e, 0, makeSine (500.0, 48000));
         auto v = dropsOnlyValues();
-        v[row::keys] = 1.0f;
-        v[row::attack] = c.attackMs;
-        v[row::release] = c.releaseMs;
+        v[row::keysOn] = 1.0f;
+        v[row::keysAttack] = c.attackMs;
+        v[row::keysRelease] = c.releaseMs;
         noteOn (*e, 60);
         int attackDone = -1, releaseDone = -1;
         juce::AudioBuffer<float> io (2, 1);
@@ -141,8 +141,8 @@ TEST (EngineRender, VoiceChoiceAndNoteStep)
 
     // A restarted voice keeps its level and rises from there.
     auto v = dropsOnlyValues();
-    v[row::keys] = 1.0f;
-    v[row::attack] = 10.0f;
+    v[row::keysOn] = 1.0f;
+    v[row::keysAttack] = 10.0f;
     run (e, v, 240);
     const float level = e.voices[3].level;
     EXPECT_NEAR (level, 0.5f, 0.01f);
@@ -156,8 +156,8 @@ TEST (EngineRender, VoiceDropsFollowVelocityGain)
     auto e = preparedEngine();
     putOnThread (*e, 0, makeSine (500.0, 48000));
     auto v = dropsOnlyValues();
-    v[row::keys] = 1.0f;
-    v[row::spread] = 0.0f;
+    v[row::keysOn] = 1.0f;
+    v[row::pan] = 0.0f;
     noteOn (*e, 60, 127);
     run (*e, v, 1);
     ASSERT_TRUE (e->drops[0].active);
@@ -179,7 +179,7 @@ TEST (EngineRender, KeysOnFadesTheMainStream)
     run (*e, v, 4800);
     ASSERT_GT (e->activeDrops, 0);
     ASSERT_EQ (e->mainLevel, 1.0f);
-    v[row::keys] = 1.0f;
+    v[row::keysOn] = 1.0f;
     int samples = 0;
     while (e->mainLevel > 0.0f && samples < 5000)
     {
@@ -203,7 +203,7 @@ TEST (EngineRender, EscarchaHoldsTheLight)
     const double phase = e->scanPhase;
     const int write = e->liveWrite;
 
-    v[row::escarcha] = 1.0f;
+    v[row::freeze] = 1.0f;
     run (*e, v, 6000, 6000);
     EXPECT_NEAR (readSnapshot (*e).freeze, 0.5f, 1e-3f);
     run (*e, v, 6000, 6000);
@@ -215,7 +215,7 @@ TEST (EngineRender, EscarchaHoldsTheLight)
     EXPECT_NEAR (readSnapshot (*e).playPosition, 0.25f, 1e-4f);
     EXPECT_EQ (readSnapshot (*e).spray, 0.0f);
 
-    v[row::escarcha] = 0.0f;
+    v[row::freeze] = 0.0f;
     run (*e, v, 12010, 12010);
     EXPECT_EQ (e->frost, 0.0f);
     // SCAN resumed from the same phase: 12010 more samples
@@ -233,7 +233,7 @@ TEST (EngineRender, LongDropsWrapAndMonoFeedsBothChannels)
         v[row::density] = 0.5f;
         v[row::chaos] = 0.0f;
         v[row::shape] = 3.0f;
-        v[row::spread] = 0.0f;
+        v[row::pan] = 0.0f;
         v[row::reverse] = reverse;
         v[row::lowCut] = 0.0f; // no high-pass: the constant passes unchanged
         auto out = run (*e, v, 96000);

@@ -85,7 +85,7 @@ TEST (ProcessorShell, StartsAtTheTableDefaults)
     VornTessivaProcessor processor;
     for (int i = 0; i < kNumParams; ++i)
     {
-        EXPECT_FLOAT_EQ (processor.blockValues[(size_t) i], getParamSpec (i).def);
+        EXPECT_FLOAT_EQ (processor.raw[(size_t) i]->load(), getParamSpec (i).def);
         EXPECT_FLOAT_EQ (processor.shown[(size_t) i].load(), getParamSpec (i).def);
     }
 }

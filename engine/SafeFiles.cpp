@@ -1,0 +1,210 @@
+#include "engine/SafeFiles.h"
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace vorn::files
+{
+
+bool isRegularFile (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.existsAsFile();
+   #else
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+}
+
+bool mayRead (const juce::File& file, juce::int64 maxBytes)
+{
+    return isRegularFile (file) && file.getSize() <= maxBytes;
+}
+
+std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes)
+{
+    if (! mayRead (file, maxBytes))
+        return {};
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    // Read at most one byte past the limit, so a file that grew since the check is refused too.
+    juce::MemoryBlock data;
+    const auto got = in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+    if ((juce::int64) got > maxBytes)
+        return {};
+    return data;
+}
+
+std::optional<juce::String> readText (const juce::File& file, juce::int64 maxBytes)
+{
+    const auto data = readBytes (file, maxBytes);
+    if (! data)
+        return {};
+
+    auto* bytes = static_cast<const char*> (data->getData());
+    auto size = data->getSize();
+    if (size >= 3 && (juce::uint8) bytes[0] == 0xef && (juce::uint8) bytes[1] == 0xbb && (juce::uint8) bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+    return juce::String::fromUTF8 (bytes, (int) size);
+}
+
+namespace
+{
+
+bool startsWith (juce::String::CharPointerType p, const char* word)
+{
+    for (; *word != 0; ++word, ++p)
+        if (juce::CharacterFunctions::toUpperCase (*p) != juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) *word))
+            return false;
+    return true;
+}
+
+// Moves past the first occurrence of `end`; false when the text ends first.
+bool skipPast (juce::String::CharPointerType& p, const char* end)
+{
+    for (; ! p.isEmpty(); ++p)
+        if (startsWith (p, end))
+        {
+            p += (int) std::strlen (end);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+int xmlDepth (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        if (startsWith (p, "<!--"))      { if (! skipPast (p, "-->")) break; continue; }
+        if (startsWith (p, "<![CDATA[")) { if (! skipPast (p, "]]>")) break; continue; }
+        if (startsWith (p, "<!"))        return -1; // DOCTYPE, ENTITY and their kin
+        if (startsWith (p, "<?"))        { if (! skipPast (p, "?>")) break; continue; }
+
+        const bool closing = startsWith (p, "</");
+        ++p;
+
+        // Walk the tag, skipping quoted attribute values, to see whether it closes itself.
+        juce::juce_wchar previous = 0;
+        while (! p.isEmpty() && *p != '>')
+        {
+            if (*p == '"' || *p == '\'')
+            {
+                const auto quote = *p;
+                ++p;
+                while (! p.isEmpty() && *p != quote)
+                    ++p;
+                if (p.isEmpty())
+                    break;
+            }
+            previous = *p;
+            ++p;
+        }
+        const bool selfClosing = previous == '/';
+        if (! p.isEmpty())
+            ++p;
+
+        if (closing)
+            depth = std::max (0, depth - 1);
+        else if (! selfClosing)
+            deepest = std::max (deepest, ++depth);
+        else
+            deepest = std::max (deepest, depth + 1);
+    }
+    return deepest;
+}
+
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, int maxDepth)
+{
+    const auto depth = xmlDepth (text);
+    if (depth < 0 || depth > maxDepth)
+        return nullptr;
+
+    // A document parsed from text has no input source, so no external entity can be opened.
+    juce::XmlDocument document (text);
+    auto element = document.getDocumentElement();
+    if (element == nullptr || document.getLastParseError().isNotEmpty())
+        return nullptr;
+    return element;
+}
+
+std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, int maxDepth, juce::int64 maxBytes)
+{
+    const auto text = readText (file, maxBytes);
+    return text ? parseXml (*text, maxDepth) : nullptr;
+}
+
+int jsonDepth (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c == '"')
+        {
+            for (++p; ! p.isEmpty() && *p != '"'; ++p)
+                if (*p == '\\' && ! (p + 1).isEmpty())
+                    ++p;
+            if (p.isEmpty())
+                break;
+        }
+        else if (c == '[' || c == '{')
+            deepest = std::max (deepest, ++depth);
+        else if (c == ']' || c == '}')
+            depth = std::max (0, depth - 1);
+    }
+    return deepest;
+}
+
+std::optional<juce::var> parseJson (const juce::String& text, int maxDepth)
+{
+    if (jsonDepth (text) > maxDepth)
+        return {};
+
+    juce::var result;
+    if (juce::JSON::parse (text, result).failed())
+        return {};
+    return result;
+}
+
+bool replaceWithData (const juce::File& file, const void* data, size_t size)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (data, size))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool replaceWithText (const juce::File& file, const juce::String& text)
+{
+    const auto utf8 = text.toRawUTF8();
+    return replaceWithData (file, utf8, std::strlen (utf8));
+}
+
+} // namespace vorn::files
