@@ -176,10 +176,13 @@ TEST_F (FactoryProgramsTest, PresetFilesThatCouldHangOrExhaustTheProgramGiveNoth
 TEST_F (FactoryProgramsTest, AKnobMovedJustBeforeAPresetKeepsItsOwnStep)
 {
     const float original = value (row::spray);
-    const float moved = 0.123f;
+    const float moved = 0.77f;
+    const auto differs = [&] (int i) {
+        const float spray = getFactoryPresets()[(size_t) i].values[row::spray];
+        return std::abs (spray - original) > 0.05f && std::abs (spray - moved) > 0.05f;
+    };
     int index = 1;
-    while (index < (int) getFactoryPresets().size()
-           && std::abs (getFactoryPresets()[(size_t) index].values[row::spray] - original) < 0.05f)
+    while (index < (int) getFactoryPresets().size() && ! differs (index))
         ++index;
     ASSERT_LT (index, (int) getFactoryPresets().size());
     const float preset = getFactoryPresets()[(size_t) index].values[row::spray];
