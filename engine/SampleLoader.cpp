@@ -53,7 +53,8 @@ std::shared_ptr<const Sample> load (const juce::File& file, juce::AudioFormatMan
 
     // A damaged header can claim any rate; one nothing samples at is refused, not believed.
     const double rate = reader->sampleRate;
-    if (reader->lengthInSamples < kShortestFile || ! (rate > 0.0 && rate <= kHighestRate))
+    if (reader->lengthInSamples < kShortestFile || ! (rate > 0.0 && rate <= kHighestRate)
+        || ! soundFile::samplesCanBeDecoded (*reader, formats))
         return {};
 
     const auto frames = framesToLoad (*reader, file, formats);

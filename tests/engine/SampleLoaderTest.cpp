@@ -403,5 +403,43 @@ TEST_F (SampleLoaderTest, FloatSamplesAreHeldWithinSixtyFour)
     EXPECT_EQ (sample->buffer.getSample (0, count), 0.5f);
 }
 
+TEST_F (SampleLoaderTest, SampleWidthsTheReaderCannotDecodeAreRefused)
+{
+    // PCM of silence at each width: a width the reader has no decoder for would leave the
+    // sound holding whatever memory held before.
+    struct Case { std::uint16_t bits; bool loads; };
+    const Case cases[] { { 12, false }, { 20, false }, { 16, true }, { 24, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bits);
+        const int channels = 2, frames = 4000, blockAlign = channels * c.bits / 8;
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + frames * blockAlign);
+        out.write ("WAVE", 4);
+        out.write ("fmt ", 4);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort ((short) channels);
+        out.writeInt (48000);
+        out.writeInt (48000 * blockAlign);
+        out.writeShort ((short) blockAlign);
+        out.writeShort ((short) c.bits);
+        out.write ("data", 4);
+        out.writeInt (frames * blockAlign);
+        out.writeRepeatedByte (0, (size_t) (frames * blockAlign));
+
+        const auto sample = load (writeBytes ("width.wav", out.getMemoryBlock()));
+        if (! c.loads)
+        {
+            EXPECT_EQ (sample, nullptr);
+            continue;
+        }
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (sample->buffer.getMagnitude (0, 0, sample->buffer.getNumSamples()), 0.0f);
+    }
+}
+
 } // namespace
 } // namespace vorn::tessiva
