@@ -44,6 +44,15 @@ juce::Rectangle<int> freeArea (const std::vector<Screen>& screens,
     return chosen->user;
 }
 
+float openingScale (double stored, juce::Rectangle<int> area)
+{
+    float s = (float) stored;
+    s = s < 0.5f ? 0.5f : std::min (s, 1.75f);
+    if (area.getWidth() >= 1 && area.getHeight() >= 1)
+        s = std::max (0.5f, std::min ({ (area.getWidth() - 16) / 1000.0f, (area.getHeight() - 64) / 864.0f, s }));
+    return s;
+}
+
 juce::Rectangle<int> freeArea (const juce::Component* component)
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays();

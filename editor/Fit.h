@@ -25,4 +25,8 @@ juce::Rectangle<int> freeArea (const std::vector<Screen>& screens,
 // The same over the Desktop's displays; the component may be null or not showing.
 juce::Rectangle<int> freeArea (const juce::Component* component);
 
+// The editor's opening scale: the stored one within 0.5 to 1.75, shrunk to leave 16 px across
+// and 64 px down of a known free area, but never below 0.5.
+float openingScale (double stored, juce::Rectangle<int> area);
+
 } // namespace vorn::fit

@@ -41,11 +41,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
 
-    float s = (float) settings->getDoubleValue ("scale", 1.0);
-    s = s < 0.5f ? 0.5f : std::min (s, 1.75f);
-    const auto area = vorn::fit::freeArea (this);
-    if (area.getWidth() >= 1 && area.getHeight() >= 1)
-        s = std::max (0.5f, std::min ({ (area.getWidth() - 16) / 1000.0f, (area.getHeight() - 64) / 864.0f, s }));
+    const float s = vorn::fit::openingScale (settings->getDoubleValue ("scale", 1.0), vorn::fit::freeArea (this));
     setSize (juce::roundToInt (canvasWidth * s), juce::roundToInt (canvasHeight * s));
 
     startTimer (33);
@@ -77,8 +73,9 @@ void VornTessivaEditor::resized()
     content.setBounds (0, 0, canvasWidth, canvasHeight);
     const int w = getWidth(), h = getHeight();
     const float s = (w < 1 || h < 1) ? 1.0f : std::min ((float) w / canvasWidth, (float) h / canvasHeight);
-    content.setTransform (juce::AffineTransform::scale (s).translated (
-        std::floor (((float) w - canvasWidth * s) * 0.5f), std::floor (((float) h - canvasHeight * s) * 0.5f)));
+    // Whole-pixel offsets; the small allowance keeps a float error from flooring 0 to -1.
+    auto offset = [s] (int size, int canvas) { return std::floor (((float) size - (float) canvas * s) * 0.5f + 0.001f); };
+    content.setTransform (juce::AffineTransform::scale (s).translated (offset (w, canvasWidth), offset (h, canvasHeight)));
 }
 
 void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
