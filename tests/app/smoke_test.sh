@@ -6,6 +6,7 @@ app="$1"
 
 work=$(mktemp -d)
 export HOME="$work/home"
+unset XDG_CONFIG_HOME
 mkdir -p "$HOME/.config"
 export JACK_DEFAULT_SERVER="vorn-smoke-$$"
 export JACK_NO_AUDIO_RESERVATION=1

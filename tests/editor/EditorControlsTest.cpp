@@ -147,6 +147,10 @@ TEST_F (EditorControls, EveryRowHasItsControlCaptionLookAndTooltip)
             }
             EXPECT_EQ (props["side"].toString(), r.look);
             EXPECT_EQ (slider->getDoubleClickReturnValue(), (double) getParamSpec (r.row).def);
+            // The value bubble speaks the parameter's own value text.
+            const auto* parameter = processor.params[(size_t) r.row];
+            EXPECT_EQ (slider->getTextFromValue (slider->getValue()),
+                       parameter->getText (parameter->convertTo0to1 ((float) slider->getValue()), 0));
             const bool heardless = r.row == 43 || r.row == 50 || r.row == 51 || r.row == 52;
             EXPECT_EQ (listed (e.knobList, c), ! heardless);
         }

@@ -24,6 +24,8 @@ class EditorPictures : public vorn::test::StandaloneEditorFixture {};
 TEST_F (EditorPictures, WholeEditorInEachSkinAndLarger)
 {
     auto& e = open();
+    e.tick();
+    e.say ("PRESET  |  INIT  |  EVERY KNOB BACK TO THE START");
     for (auto [skin, name] : { std::pair { Skin::space, "editor-noche.png" }, { Skin::vorn, "editor-vorn.png" } })
     {
         currentSkin() = skin;
