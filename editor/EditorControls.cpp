@@ -101,6 +101,15 @@ void VornTessivaEditor::choice (juce::ComboBox& box, int row, const juce::String
     controlOfRow[(size_t) row] = &box;
 }
 
+// A text button of the views: the "pill" style, on the canvas.
+void VornTessivaEditor::pill (juce::TextButton& b, const char* text, const juce::String& tooltip)
+{
+    b.setButtonText (text);
+    b.getProperties().set ("style", "pill");
+    b.setTooltip (tooltip);
+    content.addAndMakeVisible (b);
+}
+
 // ---- the header
 
 void VornTessivaEditor::setUpHeader()
@@ -162,13 +171,6 @@ void VornTessivaEditor::setUpViews()
     content.addAndMakeVisible (threadView);
     content.addChildComponent (mapView);
 
-    auto pill = [this] (juce::TextButton& b, const char* text, const juce::String& tip)
-    {
-        b.setButtonText (text);
-        b.getProperties().set ("style", "pill");
-        b.setTooltip (tip);
-        content.addAndMakeVisible (b);
-    };
     pill (threadsTab, "THREADS", "THREADS: the five threads and the mirrel on them (the knobs under the drawing)");
     pill (mapTab, "MAP", "MAP: a folder of your sounds laid out by how they sound. Drag across it to hear them; "
                          "double-click one to put it on a thread; REC records what you hear into a thread");
@@ -186,13 +188,6 @@ void VornTessivaEditor::buildControls()
     // THREAD
     choice (sourceBox, row::source, "SOURCE: SAMPLE = the sound you loaded (LOAD, or drop a file on the thread). "
                                     "LIVE = what comes in, the last eight seconds: the thread still being spun");
-    auto pill = [this] (juce::TextButton& b, const char* text, const juce::String& tip)
-    {
-        b.setButtonText (text);
-        b.getProperties().set ("style", "pill");
-        b.setTooltip (tip);
-        content.addAndMakeVisible (b);
-    };
     pill (loadButton, "LOAD", "LOAD: a sound file onto one of the five threads (WAV, AIFF, FLAC, MP3 ...; up to two "
                               "minutes), RECORD the input onto one, or the MAP. Or drop files on a thread, or click a "
                               "thread's name. One undo step");

@@ -194,13 +194,18 @@ void VornTessivaEditor::layoutContent()
     }
 }
 
+juce::String VornTessivaEditor::zoneTitle (int index)
+{
+    return juce::String::fromUTF8 (zoneTable()[(size_t) juce::jlimit (0, 8, index)].title);
+}
+
 std::vector<VornTessivaEditor::ModuleZone> VornTessivaEditor::moduleZones() const
 {
     std::vector<ModuleZone> list;
     const auto& zones = zoneTable();
     for (size_t i = 0; i < zones.size(); ++i)
     {
-        auto name = juce::String::fromUTF8 (zones[i].title);
+        auto name = zoneTitle ((int) i);
         if (juce::CharacterFunctions::isDigit (name[0]))
             name = name.fromFirstOccurrenceOf ("  ", false, false).upToFirstOccurrenceOf ("  |", false, false).trim();
         list.push_back ({ name, zoneBounds[i], zones[i].switches });

@@ -58,12 +58,10 @@ void VornTessivaEditor::paintContent (juce::Graphics& g)
     g.drawRoundedRectangle (box, 3.0f, 1.0f);
 
     // The module panels, lit while their module is on.
-    static const char* titles[9] = { "01  EL HILO", "02  LAS GOTAS", "03  KEYS", "04  COLOR", "05  ECHO",
-                                     "06  SPACE", "07  THE MIXER", "08  VAIVÉN", "09  LFO" };
     const bool lit[9] = { true, true, on (row::keysOn), on (row::colorOn), on (row::echoOn), on (row::spaceOn), true,
                           on (row::vaivenOn), on (row::lfo1On) || on (row::lfo2On) || on (row::lfo3On) };
     for (size_t i = 0; i < 9; ++i)
-        Look::drawPanel (g, zoneBounds[i].toFloat(), 4.0f, juce::String::fromUTF8 (titles[i]), lit[i]);
+        Look::drawPanel (g, zoneBounds[i].toFloat(), 4.0f, zoneTitle ((int) i), lit[i]);
 
     const auto lfo = zoneBounds[8];
     g.setColour (p[6]);

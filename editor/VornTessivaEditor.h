@@ -55,6 +55,8 @@ public:
     void layoutContent();
     void paintContent (juce::Graphics&);
     std::vector<ModuleZone> moduleZones() const;
+    // The panel title of zone 0..8 ("01  EL HILO" ... "09  LFO").
+    static juce::String zoneTitle (int index);
     // The zone a canvas point falls in, -1 for none.
     int zoneAt (juce::Point<float> canvasPoint) const;
 
@@ -157,6 +159,7 @@ private:
     void toggle (Switch&, int row, const juce::String& tooltip, const juce::String& style);
     void choice (juce::ComboBox&, int row, const juce::String& tooltip);
 
+    void pill (juce::TextButton&, const char* text, const juce::String& tooltip);
     void setUpHeader();
     void setUpViews();
     void buildControls();
