@@ -158,8 +158,9 @@ void VornTessivaEditor::tick()
         content.repaint();
     }
 
-    // A message stays five seconds; a pending MIDI learn will hold it once MIDI mapping is in.
-    if (statusText.isNotEmpty() && now - statusMs > 5000)
+    // A message stays five seconds, and for as long as a MIDI learn waits for a controller.
+    const bool learning = midiLearnPending && midiLearnPending();
+    if (statusText.isNotEmpty() && now - statusMs > 5000 && ! learning)
     {
         statusText = {};
         content.repaint (200, 48, 600, 15);

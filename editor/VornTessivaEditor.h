@@ -74,6 +74,8 @@ public:
     // A popup click on a control with a MIDI target: the MIDI mapping shows the control's MIDI
     // menu here (the component clicked and its target).
     std::function<void (juce::Component&, int target)> onMidiMenu;
+    // Whether a MIDI learn is armed (the MIDI mapping answers); a message then stays until it ends.
+    std::function<bool()> midiLearnPending;
 
     VornTessivaProcessor& proc;
     vorn::tessiva::LookAndFeel look;

@@ -34,6 +34,20 @@ TEST_F (StatusLine, AMessageStaysFiveSecondsFromItsOwnTime)
     EXPECT_TRUE (e.status().isEmpty());
 }
 
+TEST_F (StatusLine, AMessageWaitsForAPendingMidiLearn)
+{
+    auto& e = openWithClock();
+    bool learning = true;
+    e.midiLearnPending = [&] { return learning; };
+    e.say ("MIDI LEARN  |  TONE  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
+    now += 60000;
+    e.tick();
+    EXPECT_TRUE (e.status().isNotEmpty());
+    learning = false;
+    e.tick();
+    EXPECT_TRUE (e.status().isEmpty());
+}
+
 TEST_F (StatusLine, TheProcessorsNoticesLandThere)
 {
     auto& e = openWithClock();

@@ -200,3 +200,15 @@ TEST_F (LookTest, ChoiceBoxesPlaceTheirTextAndMarkAHeardChoice)
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (4, 0, 80, 24));
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 14.0f);
 }
+
+TEST_F (LookTest, TooltipAndMenuBackgrounds)
+{
+    const auto tip = vorn::test::paintedImage (200, 40, [this] (juce::Graphics& g) { look.drawTooltip (g, "SCAN", 200, 40); });
+    EXPECT_TRUE (near (tip.getPixelAt (100, 30), p[3], 1));
+    EXPECT_TRUE (near (tip.getPixelAt (1, 20), p[3].overlaidWith (p.at (8, 0x66)), 4)) << "the bar down the left edge";
+    EXPECT_TRUE (near (tip.getPixelAt (100, 0), p[3].overlaidWith (p.at (8, 0x66)), 4)) << "the outline";
+
+    const auto menu = vorn::test::paintedImage (120, 80, [this] (juce::Graphics& g) { look.drawPopupMenuBackground (g, 120, 80); });
+    EXPECT_TRUE (near (menu.getPixelAt (60, 40), p[3], 1));
+    EXPECT_TRUE (near (menu.getPixelAt (0, 40), p[3].overlaidWith (p.at (8, 0x4c)), 4));
+}
