@@ -19,7 +19,7 @@ void VornTessivaEditor::knob (Slider& slider, int row, const juce::String& capti
                               const juce::String& side)
 {
     row = juce::jlimit (0, kNumParams - 1, row);
-    const auto& spec = getParamSpec (row);
+    const auto& entry = getParamSpec (row);
 
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -27,10 +27,10 @@ void VornTessivaEditor::knob (Slider& slider, int row, const juce::String& capti
     slider.setTooltip (tooltip);
     slider.getProperties().set ("side", side);
     slider.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (spec.id) != nullptr)
+    if (proc.apvts.getParameter (entry.id) != nullptr)
         sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            proc.apvts, spec.id, slider));
-    slider.setDoubleClickReturnValue (true, spec.def, juce::ModifierKeys::altModifier);
+            proc.apvts, entry.id, slider));
+    slider.setDoubleClickReturnValue (true, entry.def, juce::ModifierKeys::altModifier);
     content.addAndMakeVisible (slider);
 
     if (row < row::vaivenOn || row > row::tempo)
@@ -43,17 +43,17 @@ void VornTessivaEditor::knob (Slider& slider, int row, const juce::String& capti
 void VornTessivaEditor::fader (Slider& slider, int row, const juce::String& caption, const juce::String& tooltip)
 {
     row = juce::jlimit (0, kNumParams - 1, row);
-    const auto& spec = getParamSpec (row);
+    const auto& entry = getParamSpec (row);
 
     slider.setSliderStyle (juce::Slider::LinearVertical);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (spec.id) != nullptr)
+    if (proc.apvts.getParameter (entry.id) != nullptr)
         sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            proc.apvts, spec.id, slider));
-    slider.setDoubleClickReturnValue (true, spec.def, juce::ModifierKeys::altModifier);
+            proc.apvts, entry.id, slider));
+    slider.setDoubleClickReturnValue (true, entry.def, juce::ModifierKeys::altModifier);
     content.addAndMakeVisible (slider);
 
     knobList.emplace_back (&slider, row);
@@ -64,18 +64,18 @@ void VornTessivaEditor::fader (Slider& slider, int row, const juce::String& capt
 void VornTessivaEditor::toggle (Switch& button, int row, const juce::String& tooltip, const juce::String& style)
 {
     row = juce::jlimit (0, kNumParams - 1, row);
-    const auto& spec = getParamSpec (row);
+    const auto& entry = getParamSpec (row);
 
     button.setClickingTogglesState (true);
     button.getProperties().set ("style", style);
     button.setTooltip (tooltip);
     if (button.getButtonText().isEmpty())
-        button.setButtonText (spec.name);
+        button.setButtonText (entry.name);
     if (! button.getProperties().contains ("midiTarget"))
         button.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (spec.id) != nullptr)
+    if (proc.apvts.getParameter (entry.id) != nullptr)
         buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            proc.apvts, spec.id, button));
+            proc.apvts, entry.id, button));
     content.addAndMakeVisible (button);
 
     if (row < row::vaivenOn || row > row::vaivenPadY)
@@ -86,14 +86,14 @@ void VornTessivaEditor::toggle (Switch& button, int row, const juce::String& too
 void VornTessivaEditor::choice (juce::ComboBox& box, int row, const juce::String& tooltip)
 {
     row = juce::jlimit (0, kNumParams - 1, row);
-    const auto& spec = getParamSpec (row);
+    const auto& entry = getParamSpec (row);
 
-    box.addItemList (spec.choices, 1);
+    box.addItemList (entry.choices, 1);
     box.setTooltip (tooltip);
     box.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (spec.id) != nullptr)
+    if (proc.apvts.getParameter (entry.id) != nullptr)
         choiceAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-            proc.apvts, spec.id, box));
+            proc.apvts, entry.id, box));
     content.addAndMakeVisible (box);
 
     if (row < row::vaivenOn || row > row::vaivenPadY)

@@ -237,9 +237,9 @@ TEST_F (EditorControls, ControlsAndParametersMoveEachOtherWithUndo)
     auto& tone = e.toneKnob;
     auto* toneParameter = processor.params[row::tone];
 
-    const auto& spec = getParamSpec (row::tone);
-    const float low = spec.fromNormalised (0.25f), high = spec.fromNormalised (0.75f);
-    const double close = 1e-3 * (spec.max - spec.min);
+    const auto& entry = getParamSpec (row::tone);
+    const float low = entry.fromNormalised (0.25f), high = entry.fromNormalised (0.75f);
+    const double close = 1e-3 * (entry.max - entry.min);
 
     // The parameter moves the control.
     setRaw (row::tone, low);
