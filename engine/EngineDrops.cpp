@@ -168,7 +168,7 @@ int Engine::chooseThread (const ParamValues& values) noexcept
     {
         if (! loaded[i])
             continue;
-        const double on = values[(size_t) (row::thread1Level + i)] > 0.001f ? 1.0 : 0.0;
+        const double on = values[(size_t) row::threadLevel (i)] > 0.001f ? 1.0 : 0.0;
         a[i] = w[i] * (1.0 - v) + v * on;
         total += a[i];
     }
@@ -271,7 +271,7 @@ void Engine::spawn (const ParamValues& values, Stream& stream, int streamIndex, 
     // 10. gain
     double g = (voice ? (double) stream.gain : 1.0)
                * 0.8 / std::sqrt (std::max (1.0, length * effectiveDensity / sampleRate))
-               * (live ? 1.0 : (double) values[(size_t) (row::thread1Level + slot)] / 0.8);
+               * (live ? 1.0 : (double) values[(size_t) row::threadLevel (slot)] / 0.8);
 
     // 11. pan
     const double pan = std::clamp (0.5 + (2.0 * nextRandom() - 1.0) * 0.5 * (double) values[row::pan], 0.0, 1.0);

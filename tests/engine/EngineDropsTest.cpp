@@ -168,7 +168,7 @@ TEST (EngineDrops, ThreadWeights)
         v[row::thread] = c.thread;
         v[row::weave] = c.weave;
         for (int i = 0; i < 5; ++i)
-            v[(size_t) (row::thread1Level + i)] = c.levels[(size_t) i];
+            v[(size_t) row::threadLevel (i)] = c.levels[(size_t) i];
         adopt (*e, v);
         std::array<int, 5> counts {};
         const int n = 10000;
