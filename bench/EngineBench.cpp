@@ -13,6 +13,7 @@ using vorn::tessiva::Engine;
 using vorn::tessiva::ParamValues;
 using vorn::tessiva::Transport;
 namespace row = vorn::tessiva::row;
+namespace envelope = vorn::tessiva::envelope;
 
 namespace
 {
@@ -42,7 +43,7 @@ void noteOn (Engine& e, int voice, int note)
     v.gain = 100.0f / 127.0f;
     v.held = true;
     v.sustained = false;
-    v.state = 1;
+    v.state = envelope::attack;
     v.countdown = 0.0;
     v.burstLeft = 0;
     v.order = ++e.noteCounter;

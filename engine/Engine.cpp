@@ -76,7 +76,7 @@ void Engine::prepare (double newSampleRate)
     const auto recordSize = (size_t) std::min (60.0 * sampleRate, (double) kMaxRecordFrames);
     if (recordLeft.size() != recordSize || recordRight.size() != recordSize)
     {
-        recordState.store (0, std::memory_order_release);
+        recordState.store (take::idle, std::memory_order_release);
         recordCount.store (0, std::memory_order_release);
         recordPeak = 0.0f;
         resizeZeroed (recordLeft, recordSize);

@@ -34,6 +34,13 @@ namespace take
     enum Command : int { none = 0, startInput = 1, startHeard = 2, stopAndKeep = 3, discard = 4 };
 }
 
+// Where a stream's envelope stands (Engine::Stream::state): KEYS voices move through all four;
+// the main stream stays idle, its level follows mainLevel.
+namespace envelope
+{
+    enum State : int { idle = 0, attack = 1, sustain = 2, release = 3 };
+}
+
 class Engine
 {
 public:
@@ -54,7 +61,7 @@ public:
         float gain = 1.0f;
         bool held = false;
         bool sustained = false;
-        int state = 0;              // 0 idle, 1 attack, 2 sustain, 3 release
+        int state = envelope::idle; // an envelope::State
         float level = 0.0f;
         double countdown = 0.0;
         int burstLeft = 0;
@@ -121,7 +128,7 @@ public:
         double seconds = 0.0;           // length of the source in seconds
         float thread = 0.0f;
         std::array<bool, kNumSlots> loaded {};
-        int recordState = 0;
+        int recordState = take::idle;   // a take::State
         float recordSeconds = 0.0f;
         float recordPeak = 0.0f;
         bool auditioning = false;

@@ -95,7 +95,7 @@ void Engine::startDueDrops (const ParamValues& values, const CallValues& cv, int
     if (cv.keysOn)
     {
         for (int i = 0; i < kNumVoices; ++i)
-            if (voices[(size_t) i].state != 0)
+            if (voices[(size_t) i].state != envelope::idle)
                 runStream (values, cv, voices[(size_t) i], i, sampleIndex);
     }
     else if (mainLevel > 0.0f)

@@ -28,49 +28,50 @@ void Engine::takeRecordCommand() noexcept
     // The new state is published before the command word is cleared, and a command written
     // after our read is left for the next call (compare-exchange), so no take is lost.
     int cmd = recordCommand.load (std::memory_order_acquire);
-    if (cmd == 0)
+    if (cmd == take::none)
         return;
 
     switch (cmd)
     {
-        case 1:
-        case 2:
-            recordInput = cmd == 1;
+        case take::startInput:
+        case take::startHeard:
+            recordInput = cmd == take::startInput;
             recordCount.store (0, std::memory_order_relaxed);
             recordPeak = 0.0f;
-            recordState.store (cmd == 1 ? 1 : 2, std::memory_order_release);
+            // Input takes wait for sound; what is heard is recorded at once.
+            recordState.store (recordInput ? take::waiting : take::recording, std::memory_order_release);
             break;
-        case 3:
+        case take::stopAndKeep:
         {
             const int state = recordState.load (std::memory_order_relaxed);
-            if (state == 1 || state == 2)
-                recordState.store (recordCount.load (std::memory_order_relaxed) >= 65 ? 3 : 0,
+            if (state == take::waiting || state == take::recording)
+                recordState.store (recordCount.load (std::memory_order_relaxed) >= 65 ? take::finished : take::idle,
                                    std::memory_order_release);
             break;
         }
-        case 4:
-            recordState.store (0, std::memory_order_release);
+        case take::discard:
+            recordState.store (take::idle, std::memory_order_release);
             break;
         default:
             break;
     }
-    recordCommand.compare_exchange_strong (cmd, 0, std::memory_order_acq_rel);
+    recordCommand.compare_exchange_strong (cmd, take::none, std::memory_order_acq_rel);
 }
 
 void Engine::recordSample (float inLeft, float inRight, float auditionLeft, float auditionRight) noexcept
 {
     int state = recordState.load (std::memory_order_relaxed);
-    if (state != 1 && state != 2)
+    if (state != take::waiting && state != take::recording)
         return;
 
-    if (state == 1)
+    if (state == take::waiting)
     {
         if (! recordInput)
             return;
         if (std::abs (inLeft) + std::abs (inRight) > 0.004f)
         {
-            state = 2;
-            recordState.store (2, std::memory_order_release);
+            state = take::recording;
+            recordState.store (take::recording, std::memory_order_release);
         }
         else
         {
@@ -82,7 +83,7 @@ void Engine::recordSample (float inLeft, float inRight, float auditionLeft, floa
     const int size = (int) std::min (recordLeft.size(), recordRight.size());
     if (count >= size)
     {
-        recordState.store (3, std::memory_order_release);
+        recordState.store (take::finished, std::memory_order_release);
         return;
     }
     const float left = recordInput ? inLeft : auditionLeft;
@@ -92,7 +93,7 @@ void Engine::recordSample (float inLeft, float inRight, float auditionLeft, floa
     recordPeak = std::max ({ std::abs (left), std::abs (right), 0.99995f * recordPeak });
     recordCount.store (count + 1, std::memory_order_release);
     if (count + 1 >= size)
-        recordState.store (3, std::memory_order_release);
+        recordState.store (take::finished, std::memory_order_release);
 }
 
 namespace
@@ -319,7 +320,7 @@ void Engine::fillSnapshot (const ParamValues& values, const CallValues& cv) noex
     s.live = cv.live ? 1 : 0;
     int voicesActive = 0;
     for (const auto& v : voices)
-        voicesActive += v.state != 0 ? 1 : 0;
+        voicesActive += v.state != envelope::idle ? 1 : 0;
     s.keyVoices = voicesActive;
     s.sounding = activeDrops;
     s.activeDrops = activeDrops;

@@ -340,20 +340,20 @@ void Engine::advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept
         auto& v = voices[(size_t) i];
         switch (v.state)
         {
-            case 1:
+            case envelope::attack:
                 v.level += cv.attackStep;
                 if (v.level >= 1.0f)
                 {
                     v.level = 1.0f;
-                    v.state = 2;
+                    v.state = envelope::sustain;
                 }
                 break;
-            case 3:
+            case envelope::release:
                 v.level -= cv.releaseStep;
                 if (v.level <= 0.0f)
                 {
                     v.level = 0.0f;
-                    v.state = 0;
+                    v.state = envelope::idle;
                     v.note = -1;
                 }
                 break;
@@ -446,7 +446,7 @@ void Engine::renderDrops (int n) noexcept
         }
         d.startOffset = 0;
 
-        const bool streamSilent = d.stream >= 0 ? voices[(size_t) d.stream].state == 0 : mainLevel <= 0.0f;
+        const bool streamSilent = d.stream >= 0 ? voices[(size_t) d.stream].state == envelope::idle : mainLevel <= 0.0f;
         if (level[n - 1] <= 0.0f && streamSilent)
             endDrop (d);
     }

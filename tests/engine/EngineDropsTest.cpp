@@ -201,7 +201,7 @@ TEST (EngineDrops, LengthRateReverseAndPan)
         v[row::keysOn] = 1.0f;
         adopt (*e, v);
         e->voices[0].note = c.note;
-        e->voices[0].state = 2;
+        e->voices[0].state = envelope::sustain;
         for (int i = 0; i < 50; ++i)
         {
             const auto d = spawnOne (*e, v, 0);

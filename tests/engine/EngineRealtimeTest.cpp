@@ -55,9 +55,9 @@ TEST (EngineRealtime, NoAllocationInProcess)
               if (chunk % 300 == 100) startAudition (e, b);
               if (chunk % 300 == 200) startAudition (e, nullptr);
               if (chunk % 50 == 0) e.releasePendingSounds();
-              if (chunk % 400 == 7) e.recordCommand.store (chunk % 800 == 7 ? 1 : 2);
-              if (chunk % 400 == 200) e.recordCommand.store (3);
-              if (chunk % 400 == 300) e.recordState.store (0);
+              if (chunk % 400 == 7) e.recordCommand.store (chunk % 800 == 7 ? take::startInput : take::startHeard);
+              if (chunk % 400 == 200) e.recordCommand.store (take::stopAndKeep);
+              if (chunk % 400 == 300) e.recordState.store (take::idle);
           } },
     };
 

@@ -138,7 +138,7 @@ TEST_F (BlockProcessingTest, NotesReachTheKeysVoicesThroughTheListenChannel)
 
     std::vector<int> notes;
     for (const auto& voice : processor.engine.voices)
-        if (voice.state != 0)
+        if (voice.state != envelope::idle)
             notes.push_back (voice.note);
     EXPECT_EQ (notes, std::vector<int> { 64 });
 }
