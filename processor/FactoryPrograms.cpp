@@ -3,7 +3,7 @@
 #include "processor/ProductFolder.h"
 
 #include "engine/FactoryPresets.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/StateMigration.h"
 
 #include <cmath>

@@ -66,12 +66,6 @@ bool writeTake (const juce::File& file, const juce::AudioBuffer<float>& take, do
 
 } // namespace
 
-void VornTessivaProcessor::report (const juce::String& notice) const
-{
-    if (onStatus)
-        onStatus (notice);
-}
-
 void VornTessivaProcessor::startRecording (int slot, bool fromInput)
 {
     const int s = juce::jlimit (0, 4, slot);

@@ -3,7 +3,7 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "engine/SampleLoader.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/UpperCase.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "engine/FactoryPresets.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include <gtest/gtest.h>
