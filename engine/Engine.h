@@ -4,8 +4,9 @@
 //
 // Files: Engine.cpp (construction, prepare, reset, the order of work in process),
 // EngineDrops.cpp (scheduling and spawning), EngineRender.cpp (the light, KEYS envelopes and drop
-// rendering), EngineEffects.cpp (ECHO and SPACE), EngineMixer.cpp (mixer, live ring, audition,
-// take recorder, limiter and display block). COLOR, ECHO and SPACE are units of their own.
+// rendering), EngineEffects.cpp (ECHO and SPACE), EngineMixer.cpp (mixer, live ring, limiter),
+// EngineAudition.cpp (the audition voice), EngineRecorder.cpp (the take recorder) and
+// EngineDisplay.cpp (the display block). COLOR, ECHO and SPACE are units of their own.
 
 #include "engine/ColorStage.h"
 #include "engine/Echo.h"
@@ -233,7 +234,9 @@ public:
     juce::SpinLock snapshotLock;
     Snapshot snapshot;
     float outputPeak = 0.0f, inputPeak = 0.0f;
-    std::uint64_t resetCount = 0;       // reset() calls since construction (diagnostics, tests)
+    // reset() calls since construction. It stays public because a reset sounds like silence: this
+    // count is the only way a caller tells a non-finite sample's reset from a quiet passage.
+    std::uint64_t resetCount = 0;
 
     // Frees on the message thread: the audio thread's audition releases.
     struct PendingRelease
@@ -243,8 +246,10 @@ public:
     };
     std::array<PendingRelease, kPendingReleases> pendingReleases;
 
-    // Test hook for the drop renderer: 0 the plain scalar loop, 1 SSE2, 2 AVX2 when the CPU has
-    // it (the default). Every path gives the same bits. Not to be changed while audio runs.
+    // The drop renderer's widest path: 0 the plain scalar loop, 1 SSE2, 2 AVX2 when the CPU has it
+    // (the default). Every path gives the same bits. It stays in the shipped engine so the render
+    // test can hold the narrower paths, which an AVX2 machine never takes, to the same bits.
+    // Process-wide: not to be changed while any engine renders.
     static inline int vectorRendering = 2;
 
     // Starts at most one drop; only process calls it.
@@ -283,7 +288,6 @@ private:
     bool handBack (std::shared_ptr<const Sample>& sample) noexcept;
 
     void handOver() noexcept;
-    void takeRecordCommand() noexcept;
     CallValues computeCallValues (const ParamValues& values, const Transport& transport) const noexcept;
 
     // EngineDrops.cpp
@@ -297,21 +301,27 @@ private:
     void moveLight (const CallValues& cv) noexcept;
     void advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept;
     void renderDrops (int n) noexcept;
+    void endDrop (Drop& drop) noexcept;
 
     // EngineEffects.cpp: ECHO and SPACE into the effects bus; false when neither plays a part.
     bool processEffects (const ParamValues& values, const CallValues& cv, int n) noexcept;
-    void endDrop (Drop& drop) noexcept;
 
     // EngineMixer.cpp
     void writeLiveRing (float left, float right) noexcept;
     // Mixer to output for one sub-block; a non-finite sample resets the engine (rest silent).
     void mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& io, int offset, int n,
                        float& blockOutputPeak) noexcept;
-    void auditionPair (float& left, float& right) noexcept;
-    void recordSample (float inLeft, float inRight, float auditionLeft, float auditionRight) noexcept;
-    void fillSnapshot (const ParamValues& values, const CallValues& cv) noexcept;
-
     static float limit (float x) noexcept;
+
+    // EngineAudition.cpp
+    void auditionPair (float& left, float& right) noexcept;
+
+    // EngineRecorder.cpp
+    void takeRecordCommand() noexcept;
+    void recordSample (float inLeft, float inRight, float auditionLeft, float auditionRight) noexcept;
+
+    // EngineDisplay.cpp
+    void fillSnapshot (const ParamValues& values, const CallValues& cv) noexcept;
 
     // Level curves of this sub-block: voices 0..7, then the main stream at index 8.
     alignas (32) float levelCurves[kNumVoices + 1][kSubBlock] {};
