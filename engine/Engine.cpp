@@ -1,6 +1,7 @@
 // Engine construction, prepare step, reset and the order of work in process.
 #include "engine/Engine.h"
 #include "engine/BeatTables.h"
+#include "engine/Phase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -321,9 +322,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
             if (! cv.escarcha)
             {
                 writeLiveRing (l, r);
-                double phase = scanPhase + (double) cv.scan / cv.scanLength;
-                phase -= std::floor (phase);
-                scanPhase = phase < 1.0 ? phase : 0.0;
+                scanPhase = fractionalPart (scanPhase + (double) cv.scan / cv.scanLength);
             }
             moveLight (cv);
             advanceEnvelopes (cv, j);

@@ -1,5 +1,6 @@
 // The display block: what the editor and the views draw, copied once per process call.
 #include "engine/Engine.h"
+#include "engine/Phase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,9 +37,7 @@ void Engine::fillSnapshot (const ParamValues& values, const CallValues& cv) noex
             const auto& sample = activeSlots[(size_t) d.slot];
             if (holdsSound (sample))
             {
-                const double p = d.readPos / (double) std::max (sample->buffer.getNumSamples(), 1);
-                const double f = p - std::floor (p);
-                out.position = (float) (f < 1.0 ? f : 0.0);
+                out.position = (float) fractionalPart (d.readPos / (double) std::max (sample->buffer.getNumSamples(), 1));
             }
             else
             {

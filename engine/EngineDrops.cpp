@@ -1,5 +1,6 @@
 // Drop scheduling and spawning.
 #include "engine/Engine.h"
+#include "engine/Phase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +56,6 @@ namespace
             case 4: return nearestInScale (v, minor);
             default: return nearestInScale (v, penta);
         }
-    }
-
-    double fractionalPart (double x) noexcept
-    {
-        const double f = x - std::floor (x);
-        return f < 1.0 ? f : 0.0;
     }
 }
 

@@ -1,24 +1,11 @@
 // The engine's lifecycle, hand-over, faults, non-finite rule and determinism.
 #include "engine/EngineFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/DenseSettings.h"
 
 #include <thread>
 
 using namespace vorn::test;
-
-namespace
-{
-ParamValues denseValues()
-{
-    auto v = defaultValues();
-    v[row::density] = 120.0f;
-    v[row::size] = 2000.0f;
-    v[row::scatter] = 24.0f;
-    v[row::reverse] = 0.5f;
-    v[row::weave] = 1.0f;
-    return v;
-}
-}
 
 TEST (EngineLifecycle, PrepareSizes)
 {
@@ -356,7 +343,7 @@ TEST (EngineLifecycle, TwoEnginesAreBitIdentical)
     {
         for (int i = 0; i < 5; ++i)
             putOnThread (e, i, makeSyntheticThread (2.0, i == 3 ? 44100.0 : 48000.0, 100u + (unsigned) i));
-        auto v = denseValues();
+        auto v = withDenseDrops (defaultValues());
         v[row::keysOn] = 1.0f;
         v[row::source] = 0.0f;
         v[row::spray] = 0.6f;
