@@ -66,12 +66,6 @@ bool writeTake (const juce::File& file, const juce::AudioBuffer<float>& take, do
 
 } // namespace
 
-void VornTessivaProcessor::report (const juce::String& notice) const
-{
-    if (onStatus)
-        onStatus (notice);
-}
-
 void VornTessivaProcessor::startRecording (int slot, bool fromInput)
 {
     // A take that finished since the timer last looked still belongs to the thread and source
