@@ -348,3 +348,19 @@ TEST_F (PadFixture, TheBackgroundClosesMenusAndLowersFloatingWindowsOnce)
     tick();
     EXPECT_EQ (world->dismissals, 2) << "each visit to the background closes menus once";
 }
+
+TEST_F (PadFixture, WhileThePanelWritesQuietlyMovesFromElsewhereStillCount)
+{
+    pad.quiet = true;
+    // The panel's own write, with its bookkeeping: the engine sees no move.
+    setAxis (0, 0.3f);
+    pad.last[0] = axis (0);
+    // Meanwhile a MIDI link or the host moves Y.
+    setAxis (1, 0.7f);
+    const float position = value (row::position);
+    tick();
+    pad.quiet = false;
+
+    EXPECT_EQ (value (row::position), position);
+    EXPECT_NEAR (value (row::size), 0.7f, 1.0e-6f);
+}
