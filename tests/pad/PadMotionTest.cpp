@@ -2,6 +2,8 @@
 // the corner blend, DRIVE free and with the song, a replaced state and the foreground.
 #include "pad/PadFixture.h"
 
+#include <thread>
+
 using namespace vorn::tessiva;
 using vorn::test::GestureCounter;
 using vorn::test::PadFixture;
@@ -363,4 +365,20 @@ TEST_F (PadFixture, WhileThePanelWritesQuietlyMovesFromElsewhereStillCount)
 
     EXPECT_EQ (value (row::position), position);
     EXPECT_NEAR (value (row::size), 0.7f, 1.0e-6f);
+}
+
+TEST_F (PadFixture, AxisMovesFromTheAudioThreadReachTheTargets)
+{
+    std::atomic<bool> done { false };
+    std::thread audio ([this, &done] {
+        for (int i = 0; i < 5000; ++i)
+            setAxis (1, (float) (i % 100) / 100.0f);
+        setAxis (1, 0.25f);
+        done = true;
+    });
+    while (! done)
+        later (1.0);
+    audio.join();
+    later (1.0);
+    EXPECT_NEAR (value (row::size), 0.25f, 1.0e-6f);
 }
