@@ -248,3 +248,36 @@ TEST_F (PadFixture, DriveOnStartsFromTheDotAndOnAgainChangesNothing)
     EXPECT_EQ (pad.phase, 0.3);
     EXPECT_FLOAT_EQ (pad.centreX, 0.2f);
 }
+
+TEST_F (PadFixture, SettingsComeBackFromTheStatesXml)
+{
+    pad.applyTemplate (factory ("SINK"), false);
+    pad.set ("rate", 4);
+    pad.set ("shape", 3);
+    pad.set ("size", 0.4);
+    pad.set ("hold", true);
+    pad.set ("on", false);
+
+    // A saved state is XML: every property comes back as text.
+    const auto xml = processor.apvts.copyState().createXml();
+    ASSERT_NE (xml, nullptr);
+    processor.apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    tick();
+
+    EXPECT_TRUE (padTree()["rate"].isString());
+    EXPECT_EQ (pad.templateName(), "SINK");
+    EXPECT_TRUE (pad.isCorners());
+    EXPECT_FALSE (pad.isOn());
+    EXPECT_TRUE (pad.isHold());
+    EXPECT_FALSE (pad.isDriveOn());
+    EXPECT_EQ (pad.driveRate(), 4);
+    EXPECT_EQ (pad.driveShape(), 3);
+    EXPECT_FLOAT_EQ (pad.driveSize(), 0.4f);
+    const bool down[] { true, true, false, false };
+    const char* targets[] { "pitch", "tone", "spaceDecay", "size" };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (pad.cornerDown (i), down[i]) << i;
+        EXPECT_EQ (pad.targetable[(size_t) pad.cornerTarget (i)]->paramID, targets[i]) << i;
+    }
+}
