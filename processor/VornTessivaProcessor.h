@@ -174,6 +174,8 @@ private:
     std::shared_ptr<const vorn::tessiva::Sample> slotSound (int slot) const;
     std::shared_ptr<const vorn::tessiva::Sample> cachedMapSound (int mapIndex);
     void handToAudition (std::shared_ptr<const vorn::tessiva::Sample> sound);
+    // Adds a sound to `keepAlive` once.
+    void keepSoundAlive (const std::shared_ptr<const vorn::tessiva::Sample>& sound);
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTessivaProcessor)

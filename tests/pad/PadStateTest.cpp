@@ -2,7 +2,7 @@
 // lookup, the targetable list with its menu sections and the value texts.
 #include "pad/PadFixture.h"
 
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 
 using namespace vorn::tessiva;
 using vorn::test::PadFixture;
