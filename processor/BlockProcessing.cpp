@@ -54,6 +54,9 @@ void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 
     const auto song = readSong();
+    padEngine->songBpm.store (song.tempo, std::memory_order_relaxed);
+    padEngine->songPpq.store (song.ppq, std::memory_order_relaxed);
+    padEngine->songPlaying.store (song.hosted && song.playing && song.hasPpq, std::memory_order_relaxed);
     prepareInput (buffer);
     renderChunks (buffer, midi, song);
     publish();
