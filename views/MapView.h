@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -80,9 +81,20 @@ private:
     void stopPreview();
     bool inPressArea (juce::Point<float> p) const;
     bool threadHoldsSound (int slot) const;
+    void paintStones (juce::Graphics& g, float w, float h, juce::Colour colour) const;
     void openPlatformChooser (const juce::String& title, const juce::File& start, std::function<void (const juce::File&)> done);
 
     VornTessivaProcessor& processor;
+
+    // The stones as last drawn, at the screen's pixel scale.
+    struct StoneLayer
+    {
+        juce::Image image;
+        std::uint64_t fingerprint = 0;
+        float scale = 0.0f;
+        juce::Colour colour;
+    };
+    mutable StoneLayer layer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MapView)
 };

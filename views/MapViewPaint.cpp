@@ -6,8 +6,63 @@
 #include "processor/VornTessivaProcessor.h"
 #include "views/ViewLook.h"
 
+#include <cstring>
+
 namespace vorn::tessiva::ui
 {
+
+namespace
+{
+
+// What the stone layer was drawn from: the stones' places and lengths.
+std::uint64_t fingerprintOf (const std::vector<Map::Stone>& stones)
+{
+    std::uint64_t h = 1469598103934665603ull ^ stones.size();
+    for (const auto& s : stones)
+        for (const float v : { s.x, s.y, s.seconds })
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &v, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+    return h;
+}
+
+} // namespace
+
+void MapView::paintStones (juce::Graphics& g, float w, float h, juce::Colour colour) const
+{
+    // Thousands of stones cost a path fill each; they are drawn once into a layer at the
+    // screen's pixel scale and the layer is laid down every frame until the stones, the size,
+    // the scale or the skin change.
+    const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int iw = juce::roundToInt (w * scale), ih = juce::roundToInt (h * scale);
+    if (iw <= 0 || ih <= 0 || stones.empty())
+        return;
+
+    const auto fingerprint = fingerprintOf (stones);
+    if (layer.image.getWidth() != iw || layer.image.getHeight() != ih || layer.fingerprint != fingerprint
+        || layer.scale != scale || layer.colour != colour)
+    {
+        if (layer.image.getWidth() == iw && layer.image.getHeight() == ih)
+            layer.image.clear (layer.image.getBounds());
+        else
+            layer.image = juce::Image (juce::Image::ARGB, iw, ih, true, juce::SoftwareImageType());
+        layer.fingerprint = fingerprint;
+        layer.scale = scale;
+        layer.colour = colour;
+        juce::Graphics lg (layer.image);
+        lg.addTransform (juce::AffineTransform::scale (scale));
+        for (const auto& s : stones)
+        {
+            const auto c = toPixel ({ s.x, s.y }, w, h);
+            const float radius = stoneRadius (s.seconds);
+            lg.setColour (colour.withAlpha ((juce::uint8) juce::roundToInt ((0.35f + 0.35f * s.x) * 255.0f)));
+            lg.fillEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+        }
+    }
+    g.drawImageTransformed (layer.image, juce::AffineTransform::scale (1.0f / scale));
+}
 
 bool MapView::threadHoldsSound (int slot) const
 {
@@ -87,21 +142,19 @@ void MapView::paint (juce::Graphics& g)
                     r, juce::Justification::centred, true);
     }
 
+    paintStones (g, w, h, look[9]);
+
     g.setFont (look.data (9.0f));
     const float middle = r.getX() + r.getWidth() / 2.0f;
-    for (size_t k = 0; k < stones.size(); ++k)
+    for (const int k : { lastHeard, hovered != lastHeard ? hovered : -1 })
     {
-        const auto& s = stones[k];
+        if (k < 0 || k >= (int) stones.size())
+            continue;
+        const auto& s = stones[(size_t) k];
         const auto c = toPixel ({ s.x, s.y }, w, h);
         const float radius = stoneRadius (s.seconds);
-        const bool marked = (int) k == lastHeard || (int) k == hovered;
-        const auto colour = marked ? look[10].withAlpha ((juce::uint8) juce::roundToInt (0.95f * 255.0f))
-                                   : look[9].withAlpha ((juce::uint8) juce::roundToInt ((0.35f + 0.35f * s.x) * 255.0f));
-        g.setColour (colour);
+        g.setColour (look[10].withAlpha ((juce::uint8) juce::roundToInt (0.95f * 255.0f)));
         g.fillEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
-        if (! marked)
-            continue;
-
         const float ring = radius + 4.0f;
         g.drawEllipse (c.x - ring, c.y - ring, 2.0f * ring, 2.0f * ring, 1.0f);
         g.setColour (look[8]);

@@ -184,7 +184,8 @@ void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, cons
 
     if (frost > 0.01f)
     {
-        g.setColour (juce::Colours::white.withAlpha (0.8f * frost * weight));
+        // All of a rope's crystals are stroked as one path: one fill instead of ninety.
+        juce::Path ice;
         const auto ui = (std::uint32_t) i;
         for (std::uint32_t n = 0; n < (std::uint32_t) kCrystals; ++n)
         {
@@ -194,8 +195,11 @@ void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, cons
             const float angle = (hash (b) - 0.5f) * 0.8f * juce::MathConstants<float>::pi
                                 + (n % 2 == 0 ? -0.5f : 0.5f) * juce::MathConstants<float>::pi;
             const auto start = geo.along (i, (float) n / 89.0f);
-            g.drawLine (start.x, start.y, start.x + length * std::cos (angle), start.y + length * std::sin (angle), 0.6f);
+            ice.startNewSubPath (start);
+            ice.lineTo (start.x + length * std::cos (angle), start.y + length * std::sin (angle));
         }
+        g.setColour (juce::Colours::white.withAlpha (0.8f * frost * weight));
+        g.strokePath (ice, juce::PathStrokeType (0.6f));
     }
 }
 
