@@ -15,6 +15,11 @@ int main (int argc, char** argv)
         return 2;
     setenv ("HOME", home.c_str(), 1);
 
+    // Without DISPLAY, JUCE falls back to ":0", which on a shared machine may be somebody's
+    // passing Xvfb; when it goes away mid-test the process dies. Headless means no display.
+    if (const char* display = getenv ("DISPLAY"); display == nullptr || *display == 0)
+        setenv ("DISPLAY", ":vorn-no-display", 1);
+
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;
     {
