@@ -85,6 +85,20 @@ bool ThreadView::isLive() const { return snapshot.live == 1; }
 float ThreadView::raw (int r) const { return rawValue (processor, r); }
 float ThreadView::shown (int r) const { return shownValue (processor, r, now()); }
 
+void ThreadView::takeDisplay (const Engine::Snapshot& display, Engine& engine, std::uint32_t nowMs)
+{
+    const float dt = lastTick == 0 ? 0.033f : juce::jlimit (0.0f, 0.2f, (float) (nowMs - lastTick) * 0.001f);
+    lastTick = nowMs;
+    frost += juce::jmin (6.0f * dt, 1.0f) * (display.freeze - frost);
+    clock += dt;
+    snapshot = display;
+    for (int slot = 0; slot < Engine::kNumSlots; ++slot)
+    {
+        const juce::SpinLock::ScopedLockType lock (engine.slotLock);
+        samples[(size_t) slot] = engine.slots[(size_t) slot];
+    }
+}
+
 ThreadGeometry ThreadView::geometry() const
 {
     return { (float) getWidth(), (float) getHeight(), isLive() };

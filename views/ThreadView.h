@@ -69,6 +69,9 @@ public:
     juce::Point<float> sunCentre() const;
     float threadAtY (float y) const;
     ThreadGeometry geometry() const;
+    // The editor timer's step: takes its copy of the display block and the five thread sounds
+    // (each under the engine's slot lock), moves the frost toward the engine's and the clock on.
+    void takeDisplay (const Engine::Snapshot& display, Engine& engine, std::uint32_t nowMs);
     // Sets a row in its own units, opening the row's change gesture on its first move.
     void set (int row, float value);
 

@@ -59,7 +59,7 @@ inline int colourDistance (juce::Colour a, juce::Colour b)
 
 inline juce::File screenshotFolder()
 {
-    return juce::File (VORN_SCREENSHOT_DIR);
+    return juce::File (VORN_BUILD_DIR).getChildFile ("pictures");
 }
 
 inline void writeScreenshot (const juce::Image& image, const juce::String& name)

@@ -2,6 +2,7 @@
 #include "views/ViewLook.h"
 
 #include "processor/VornTessivaProcessor.h"
+#include "look/Skin.h"
 #include "support/ViewHarness.h"
 #include "views/ViewFixtures.h"
 
@@ -22,9 +23,9 @@ struct MapViewPaintTest : ::testing::Test
     MapViewPaintTest()
     {
         view.setSize (576, 262);
-        ui::standInSkin() = 1;
+        currentSkin() = Skin::space;
     }
-    ~MapViewPaintTest() override { ui::standInSkin() = 1; }
+    ~MapViewPaintTest() override { currentSkin() = Skin::space; }
 
     juce::Colour colour (int index) const { return ui::currentViewLook()[index]; }
 
@@ -154,7 +155,7 @@ TEST (MapViewScreenshots, AFolderOfFiftySounds)
 
     for (const int skin : { 1, 0 })
     {
-        ui::standInSkin() = skin;
+        currentSkin() = (Skin) skin;
         writeScreenshot (render (view, 1.75f), skin == 1 ? "map-hover-noche" : "map-hover-vorn");
     }
 
@@ -170,7 +171,7 @@ TEST (MapViewScreenshots, AFolderOfFiftySounds)
     processor.engine.snapshot.recordSeconds = 3.4f;
     for (const int skin : { 1, 0 })
     {
-        ui::standInSkin() = skin;
+        currentSkin() = (Skin) skin;
         writeScreenshot (render (view, 1.75f), skin == 1 ? "map-take-noche" : "map-take-vorn");
     }
     processor.engine.recordState.store (take::idle);
@@ -180,7 +181,7 @@ TEST (MapViewScreenshots, AFolderOfFiftySounds)
     view.stones.clear();
     view.trail.clear();
     view.recordArmed = view.recording = view.dragging = false;
-    ui::standInSkin() = 1;
+    currentSkin() = Skin::space;
     writeScreenshot (render (view, 1.75f), "map-no-folder-noche");
     EXPECT_TRUE (screenshotFolder().getChildFile ("map-no-folder-noche.png").existsAsFile());
 }

@@ -1,6 +1,7 @@
 #include "views/ThreadView.h"
 
 #include "support/SyntheticSound.h"
+#include "look/Skin.h"
 #include "support/ViewHarness.h"
 #include "views/ViewFixtures.h"
 
@@ -64,9 +65,9 @@ struct ThreadViewPaintTest : ::testing::Test
     {
         view.setSize (576, 262);
         view.caption = [] { return juce::String ("THREADS  |  DRAG ACROSS THE THREADS"); };
-        ui::standInSkin() = 1;
+        currentSkin() = Skin::space;
     }
-    ~ThreadViewPaintTest() override { ui::standInSkin() = 1; }
+    ~ThreadViewPaintTest() override { currentSkin() = Skin::space; }
 
     juce::Colour colour (int index) const { return ui::currentViewLook()[index]; }
 };
@@ -218,7 +219,7 @@ TEST_F (ThreadViewPaintTest, Screenshots)
     };
     for (const auto& shot : shots)
     {
-        ui::standInSkin() = shot.skin;
+        currentSkin() = (Skin) shot.skin;
         view.snapshot = soundingBlock (shot.live, shot.frost);
         view.frost = shot.frost;
         view.hoverZone = shot.hover ? ThreadView::Zone::threads : ThreadView::Zone::outside;
