@@ -2,7 +2,7 @@
 #include "views/ThreadView.h"
 
 #include "engine/SafeFiles.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/UpperCase.h"
 #include "processor/VornTessivaProcessor.h"
 #include "views/PopupClick.h"

@@ -72,10 +72,10 @@ inline void writeScreenshot (const juce::Image& image, const juce::String& name)
 }
 
 // Counts the change gestures each parameter opens and closes.
-struct GestureCounter : juce::AudioProcessorListener
+struct ProcessorGestures : juce::AudioProcessorListener
 {
-    explicit GestureCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~GestureCounter() override { processor.removeListener (this); }
+    explicit ProcessorGestures (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~ProcessorGestures() override { processor.removeListener (this); }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}

@@ -204,7 +204,7 @@ TEST_F (MapViewTest, ADoubleClickPutsTheStoneOnTheIntoThreadAndMovesOnToAnEmptyO
     listen();
     setRaw (*processor, row::source, 1.0f);
     view->target = 2;
-    GestureCounter counter (*processor);
+    ProcessorGestures counter (*processor);
     view->mouseDoubleClick (mouseAt (*view, pixelOf (4), left, pixelOf (4), 2));
 
     ASSERT_NE (slotOf (*processor, 2), nullptr);

@@ -1,6 +1,6 @@
 #include "views/ThreadView.h"
 
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "support/ViewHarness.h"
 #include "views/ViewFixtures.h"
 
@@ -108,7 +108,7 @@ TEST_F (ThreadViewTest, EachGestureMovesItsRowsWithOneBeginAndOneEndPerRow)
         SCOPED_TRACE (c.what);
         for (const auto& [r, v] : c.before)
             setRaw (processor, r, v);
-        GestureCounter counter (processor);
+        ProcessorGestures counter (processor);
         drag (view, c.from, c.to, leftWith (c.mods));
 
         for (const auto& [r, v] : c.after)
@@ -134,7 +134,7 @@ TEST_F (ThreadViewTest, PopupClicksMoveNothingAndANameClickOpensItsMenu)
 {
     int asked = -1;
     view.onThreadName = [&] (int r) { asked = r; };
-    GestureCounter counter (processor);
+    ProcessorGestures counter (processor);
     drag (view, { 300, 240 }, { 300, 200 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     drag (view, { 300, 240 }, { 300, 200 }, leftWith (juce::ModifierKeys::ctrlModifier));
     EXPECT_TRUE (counter.begun.empty());
@@ -156,7 +156,7 @@ TEST_F (ThreadViewTest, DoubleClicksSetTheLevelOrFreezeTheThread)
     };
 
     setRaw (processor, row::thread3Level, 0.1f);
-    GestureCounter counter (processor);
+    ProcessorGestures counter (processor);
     doubleClick ({ 565, 133 });
     EXPECT_NEAR (rawOf (processor, row::thread3Level), 0.8f, 1e-4f);
     EXPECT_EQ (counter.begun[indexOf (row::thread3Level)], 1);
@@ -202,7 +202,7 @@ TEST_F (ThreadViewTest, EveryWheelEventIsOneNamedStep)
         processor.beginStep ("SETUP");
         processor.apvts.copyState();
         const int steps = undoSteps();
-        GestureCounter counter (processor);
+        ProcessorGestures counter (processor);
 
         view.mouseWheelMove (mouseAt (view, c.p), wheelBy (c.delta));
         processor.apvts.copyState();
@@ -219,7 +219,7 @@ TEST_F (ThreadViewTest, EveryWheelEventIsOneNamedStep)
 
     // Over a name, or a sideways scroll, changes nothing: no PITCH step from a horizontal wheel.
     setRaw (processor, row::pitch, 5);
-    GestureCounter counter (processor);
+    ProcessorGestures counter (processor);
     view.mouseWheelMove (mouseAt (view, { 30, 93 }), wheelBy (1.0f));
     view.mouseWheelMove (mouseAt (view, { 300, 240 }), wheelBy (0.0f, 1.0f));
     EXPECT_TRUE (counter.begun.empty());
@@ -239,7 +239,7 @@ TEST_F (ThreadViewTest, DroppedFilesFillThePointedThreadThenTheEmptyOnes)
 
     ASSERT_NE (slotOf (processor, 0), nullptr); // TIRSA holds the first thread
     setRaw (processor, row::source, 1.0f);      // LIVE
-    GestureCounter counter (processor);
+    ProcessorGestures counter (processor);
 
     // Onto the third thread (y 133); the broken file and the pipe are skipped, the first
     // sound fills the pointed thread, the next ones the first empty threads.
