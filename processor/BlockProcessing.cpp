@@ -130,7 +130,8 @@ void VornTessivaProcessor::renderChunks (juce::AudioBuffer<float>& buffer, const
     const bool followHost = song.hosted && song.playing;
     const bool lfoAny = anyLfoOn (blockValues);
 
-    if (followHost)
+    // A host that plays without a song position leaves the clock to run on from where it is.
+    if (followHost && song.hasPpq)
         beatClock = song.ppq;
     const ParamValues base = blockValues;
     std::array<float, 3> shapes {};

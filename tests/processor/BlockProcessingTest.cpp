@@ -31,6 +31,18 @@ struct FixedPlayHead : juce::AudioPlayHead
     }
 };
 
+// A host that plays and gives a tempo but no song position.
+struct PositionlessPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+
 struct BlockProcessingTest : ::testing::Test
 {
     static constexpr double rate = 48000.0;
@@ -85,6 +97,24 @@ TEST_F (BlockProcessingTest, LfosMoveInSixtyFourSampleChunksOnTheHostsClock)
     EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), v);
     const float knob = getParamSpec (row::position).def;
     EXPECT_NEAR (processor.shown[row::position].load(), juce::jlimit (0.0f, 1.0f, knob + 0.5f * 0.25f * v), 1.0e-6f);
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (BlockProcessingTest, AHostThatPlaysWithoutASongPositionLeavesTheClockRunning)
+{
+    PositionlessPlayHead head;
+    processor.setPlayHead (&head);
+    set (53, 1.0f); // LFO 1 on
+    set (54, 0.0f); // SINE
+    set (55, 0.0f); // 1/32: a restart at every block would saw at the block rate
+
+    const double cycle = getLfoRateBeats (0, 4);
+    for (int block = 0; block < 3; ++block)
+    {
+        run (150);
+        const double lastChunkClock = (150.0 * block + 128.0) * 120.0 / 60.0 / rate;
+        EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), lfoValue (0, lastChunkClock / cycle, 7919)) << "block " << block;
+    }
     processor.setPlayHead (nullptr);
 }
 
