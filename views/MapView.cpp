@@ -137,9 +137,8 @@ void MapView::hear (juce::Point<float> p)
 
 void MapView::stopPreview()
 {
+    // Also forgets a sound still loading, which would otherwise start when the MAP shows again.
     processor.stopAudition();
-    // A sound still loading is forgotten too, or it would start the next time the MAP shows.
-    processor.auditionWaiting = -1;
 }
 
 // ---- folder
