@@ -6,7 +6,9 @@
 
 // Files: VornTessivaEditor.cpp (the frame: construction, sizing, status line, timer),
 // EditorControls.cpp (the builders and every control), EditorLayout.cpp (the canvas geometry),
-// EditorPainting.cpp (the canvas painting).
+// EditorPainting.cpp (the canvas painting),
+// EditorMenus.cpp (recording, the map switch, thread and LOAD menus), EditorPresets.cpp (presets),
+// EditorKeys.cpp (the View menu, KEEP, keys and the way back).
 
 using namespace vorn::tessiva;
 
@@ -32,6 +34,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
 
     setUpViews();
     buildControls();
+    setUpMenus();
 
     setResizable (true, true);
     setResizeLimits (500, 432, 1750, 1512);
@@ -52,6 +55,7 @@ VornTessivaEditor::~VornTessivaEditor()
     // First of all: no processor notice may reach an editor that is going.
     proc.onStatus = nullptr;
     stopTimer();
+    chooser.reset();
 
     // Another editor may have made its own look the default meanwhile; leave that one alone.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)

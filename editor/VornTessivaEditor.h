@@ -4,6 +4,7 @@
 #include "editor/Placeholder.h"
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
+#include "look/Skin.h"
 #include "views/MapView.h"
 #include "views/ThreadView.h"
 
@@ -28,6 +29,7 @@ public:
     ~VornTessivaEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -67,6 +69,58 @@ public:
     // One step of the editor's 33 ms timer (the timer calls it; tests call it with their clock).
     void tick();
 
+    // ---- recording and the map switch
+    void toggleRecordInput();
+    void stopRecording();
+    void showThreads();
+    void showMap (bool show);
+    // What the thread view writes under its threads.
+    juce::String threadCaption() const;
+
+    // ---- thread menu and loading
+    // n >= 0: the menu of thread min (n, 4); n < 0: straight to the chooser of thread min (-n - 1, 4).
+    void showThreadMenu (int n);
+    void showLoadMenu();
+    void chooseSoundFor (int thread, const juce::String& folder);
+    // The folder a thread's chooser starts in: the thread's own sound's, else the first of
+    // threads 1 to 4 whose folder exists, else thread 5's.
+    juce::String startFolderFor (int thread) const;
+
+    // ---- presets
+    void showPresetMenu();
+    void stepPreset (int delta);
+    void savePreset();
+    void presetFileChosen (const juce::File& chosen);
+
+    // ---- view menu and skin
+    void showViewMenu();
+    void applySkin (vorn::tessiva::Skin skin, bool);
+
+    // ---- VAIVÉN KEEP
+    void keep();
+
+    // ---- keys and the way back
+    void wayBack (bool closeCredits);
+
+    // Every popup menu and its result handler go through here. The app shows the menu
+    // asynchronously; tests record it and call the handler with an id (0: dismissed).
+    std::function<void (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu;
+    // A file chooser as asked for; the app opens the platform's in `chooser`, tests answer it.
+    // An empty file means cancelled.
+    struct ChooserAsk
+    {
+        juce::String title;
+        juce::File start;
+        juce::String patterns;
+        bool save = false;
+    };
+    std::function<void (const ChooserAsk&, std::function<void (const juce::File&)>)> openChooser;
+    // A yes / no question (replacing a file); the app asks in a window, tests answer.
+    std::function<void (const juce::String& title, const juce::String& question, std::function<void (bool)>)> ask;
+    // The free area of the editor's screen, as the View menu fits sizes into it.
+    std::function<juce::Rectangle<int>()> freeArea;
+    std::unique_ptr<juce::FileChooser> chooser;
+
     // The control built for a parameter row, null for none.
     juce::Component* controlFor (int row) const;
     const juce::String& status() const noexcept { return statusText; }
@@ -78,6 +132,8 @@ public:
     std::function<void (juce::Component&, int target)> onMidiMenu;
     // Whether a MIDI learn is armed (the MIDI mapping answers); a message then stays until it ends.
     std::function<bool()> midiLearnPending;
+    // Cancels an armed MIDI learn (the MIDI mapping answers); true when one was armed.
+    std::function<bool()> cancelMidiLearn;
 
     VornTessivaProcessor& proc;
     vorn::tessiva::LookAndFeel look;
@@ -167,6 +223,9 @@ private:
     void setUpHeader();
     void setUpViews();
     void buildControls();
+    void setUpMenus();
+    bool recordingBusy() const;
+    void setInOneGesture (int row, float plain);
     std::array<bool, 8> currentLights() const;
     void timerCallback() override;
 
