@@ -32,10 +32,14 @@ bool userPresetKeeps (int r, bool mixLocked)
     return mixLocked && r >= row::mix && r <= row::output;
 }
 
+// The state's version: a file without one is read as older and has its VOLUME raised.
+const juce::String stateVersion { "0.4.8" };
+
 // What a user preset file holds: the parameter state with the preset's name.
 juce::ValueTree presetTree (VornTessivaProcessor& proc)
 {
     auto tree = proc.apvts.copyState();
+    tree.setProperty ("version", stateVersion, nullptr);
     tree.setProperty ("presetName", proc.presetName, nullptr);
     tree.setProperty ("factory", proc.factory, nullptr);
     return tree;
