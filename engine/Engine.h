@@ -236,9 +236,10 @@ public:
     };
     std::array<PendingRelease, kPendingReleases> pendingReleases;
 
-    // Test hook for the drop renderer: 0 the plain scalar loop, 1 SSE2, 2 AVX2 when the CPU has
-    // it (the default). Every path gives the same bits. Not to be changed while audio runs.
-    static inline int vectorRendering = 2;
+    // Test hook for the drop renderer: 0 the plain scalar loop, 1 SSE2, 2 AVX2, 3 AVX-512 (the
+    // default; each falls back to the one below where the CPU lacks it). Every path gives the
+    // same bits. Not to be changed while audio runs.
+    static inline int vectorRendering = 3;
 
     // Starts at most one drop; only process calls it.
     void spawn (const ParamValues& values, Stream& stream, int streamIndex, float lightPosition,

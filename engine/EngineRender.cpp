@@ -1,5 +1,6 @@
 // The light, the KEYS envelopes and drop rendering.
 #include "engine/Engine.h"
+#include "engine/DropSpan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -311,6 +312,26 @@ namespace
  #define VORN_ENGINE_AVX2 0
 #endif
 
+#if VORN_ENGINE_SSE
+    // Asks for the source a drop reads in the next chunk while the other drops render: with a
+    // couple of hundred drops, each chunk's reads would otherwise mostly wait on memory.
+    inline void prefetchNextBlock (const Source& src, bool stereo, double readPos, double step, int n) noexcept
+    {
+        const double end = readPos + (double) n * step;
+        const int a = (int) std::max (0.0, std::min (readPos, end) - 1.0);
+        const int b = (int) std::min ((double) src.frames - 1.0, std::max (readPos, end) + 2.0);
+        for (int i = a; i <= b; i += 16)
+        {
+            _mm_prefetch ((const char*) (src.left + i), _MM_HINT_T0);
+            if (stereo)
+                _mm_prefetch ((const char*) (src.right + i), _MM_HINT_T0);
+        }
+        _mm_prefetch ((const char*) (src.left + b), _MM_HINT_T0);
+        if (stereo)
+            _mm_prefetch ((const char*) (src.right + b), _MM_HINT_T0);
+    }
+#endif
+
     inline double fractionalPart (double x) noexcept
     {
         const double f = x - std::floor (x);
@@ -413,8 +434,16 @@ void Engine::renderDrops (int n) noexcept
             const float scale = 1024.0f / (float) d.length;
             const float* table = windows[d.shape];
             bool done = false;
+            if (vectorRendering >= 3)
+            {
+                DropSpan span { src.left, src.right, src.frames, stereo, d.readPos, d.step, d.age, scale, table, level,
+                                d.gainLeft, d.gainRight, busL, busR, from, count };
+                done = renderDropSpanAvx512 (span);
+                if (done)
+                    d.readPos = wrapPosition (d.readPos + (double) count * d.step, (double) src.frames);
+            }
 #if VORN_ENGINE_AVX2
-            if (vectorRendering >= 2 && cpuHasAvx2())
+            if (! done && vectorRendering >= 2 && cpuHasAvx2())
                 done = stereo
                     ? renderSpanAvx2<true> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
                                             busL, busR, from, count)
@@ -436,6 +465,9 @@ void Engine::renderDrops (int n) noexcept
                 : renderSpan<false> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
                                      busL, busR, from, count);
             d.age += count;
+#if VORN_ENGINE_SSE
+            prefetchNextBlock (src, stereo, d.readPos, d.step, n);
+#endif
         }
 
         // A drop whose age reached its length ends at the next sample it would render.
