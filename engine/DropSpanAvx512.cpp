@@ -32,31 +32,32 @@ namespace
     template <int Loads>
     struct Reader
     {
-        __m512 a, b, c, d;
+        __m512 v[Loads];
 
         VORN_AVX512 Reader (const float* x, int lo, int end) noexcept
         {
             const float* p = x + lo;
             const int left = end - lo;
-            a = _mm512_maskz_loadu_ps (lowLanes (left), p);
-            if constexpr (Loads >= 2)
-                b = _mm512_maskz_loadu_ps (lowLanes (left - 16), p + 16);
-            if constexpr (Loads >= 4)
-            {
-                c = _mm512_maskz_loadu_ps (lowLanes (left - 32), p + 32);
-                d = _mm512_maskz_loadu_ps (lowLanes (left - 48), p + 48);
-            }
+            for (int i = 0; i < Loads; ++i)
+                v[i] = _mm512_maskz_loadu_ps (lowLanes (left - 16 * i), p + 16 * i);
         }
 
         VORN_AVX512 __m512 operator() (__m512i o) const noexcept
         {
             if constexpr (Loads == 1)
-                return _mm512_permutexvar_ps (o, a);
-            else if constexpr (Loads == 2)
-                return _mm512_permutex2var_ps (a, o, b);
-            else
-                return _mm512_mask_blend_ps (_mm512_test_epi32_mask (o, _mm512_set1_epi32 (32)),
-                                             _mm512_permutex2var_ps (a, o, b), _mm512_permutex2var_ps (c, o, d));
+                return _mm512_permutexvar_ps (o, v[0]);
+            if constexpr (Loads == 2)
+                return _mm512_permutex2var_ps (v[0], o, v[1]);
+            // pairs of loads by permutes, then the pair by the offset's bits 5 and 6
+            const __mmask16 odd = _mm512_test_epi32_mask (o, _mm512_set1_epi32 (32));
+            const __m512 low = _mm512_mask_blend_ps (odd, _mm512_permutex2var_ps (v[0], o, v[1]),
+                                                     _mm512_permutex2var_ps (v[2], o, v[3]));
+            if constexpr (Loads == 4)
+                return low;
+            __m512 high = _mm512_permutex2var_ps (v[4], o, v[5]);
+            if constexpr (Loads == 8)
+                high = _mm512_mask_blend_ps (odd, high, _mm512_permutex2var_ps (v[6], o, v[7]));
+            return _mm512_mask_blend_ps (_mm512_test_epi32_mask (o, _mm512_set1_epi32 (64)), low, high);
         }
     };
 
@@ -88,7 +89,8 @@ namespace
     // The scalar loop's frame index of sample i.
     inline int frameAt (double r0, double step, int i) noexcept { return (int) (r0 + (double) i * step); }
 
-    // TapLoads: 2 while sixteen samples' taps span at most 32 frames, 4 up to 64. WindowLoads: 1 or
+    // TapLoads: 2 while sixteen samples' taps span at most 32 frames, 4, 6 or 8 up to 64, 96 or
+    // 128 (steps up to about 8; wider ones are left to the AVX2 path). WindowLoads: 1 or
     // 2 while their window entries span at most 16 or 32, 0 to gather them.
     template <bool Stereo, int TapLoads, int WindowLoads>
     VORN_AVX512 void renderSpan (const DropSpan& s) noexcept
@@ -174,6 +176,10 @@ namespace
             renderSpanForWindow<Stereo, 2> (s);
         else if (span <= 64.0)
             renderSpanForWindow<Stereo, 4> (s);
+        else if (span <= 96.0)
+            renderSpanForWindow<Stereo, 6> (s);
+        else if (span <= 128.0)
+            renderSpanForWindow<Stereo, 8> (s);
         else
             return false;
         return true;
