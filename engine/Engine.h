@@ -179,6 +179,8 @@ public:
     int liveWrite = 0;
     std::array<float, kNumPeaks> livePeaks {};
     std::int64_t liveWritten = 0;
+    // The peak bin the write position is in, and the positions where it starts and ends.
+    int liveBin = 0, liveBinStart = 0, liveBinEnd = 0;
 
     // ---- drops
     std::array<Drop, kNumDrops> drops {};
@@ -289,7 +291,10 @@ private:
 
     // EngineRender.cpp
     void moveLight (const CallValues& cv) noexcept;
-    void advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept;
+    // Fills the level curves of the voices whose level holds for the sub-block and returns the
+    // others (bit i for voice i); advanceEnvelopes moves only those, one sample at a time.
+    std::uint32_t holdSteadyEnvelopes (int n) noexcept;
+    void advanceEnvelopes (const CallValues& cv, int sampleIndex, std::uint32_t moving) noexcept;
     void renderDrops (int n) noexcept;
 
     // EngineEffects.cpp: ECHO and SPACE into the effects bus; false when neither plays a part.

@@ -354,10 +354,27 @@ void Engine::moveLight (const CallValues& cv) noexcept
     position = (float) fractionalPart (c + (double) frost * d);
 }
 
-void Engine::advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept
+std::uint32_t Engine::holdSteadyEnvelopes (int n) noexcept
 {
+    // Voices change state between calls; inside one only the attack and the release move.
+    std::uint32_t moving = 0;
     for (int i = 0; i < kNumVoices; ++i)
     {
+        const auto& v = voices[(size_t) i];
+        if (v.state == 1 || v.state == 3)
+            moving |= 1u << i;
+        else
+            std::fill (levelCurves[i], levelCurves[i] + n, v.level);
+    }
+    return moving;
+}
+
+void Engine::advanceEnvelopes (const CallValues& cv, int sampleIndex, std::uint32_t moving) noexcept
+{
+    for (int i = 0; moving != 0; ++i, moving >>= 1)
+    {
+        if ((moving & 1u) == 0)
+            continue;
         auto& v = voices[(size_t) i];
         switch (v.state)
         {

@@ -84,6 +84,61 @@ std::uint64_t renderHash (vorn::bench::Scenario scenario, double seconds)
     return fnv.hash;
 }
 
+// SOURCE LIVE on noise with the light moving: SCAN on, ESCARCHA coming and going, KEYS notes
+// attacking and releasing, an audition and a take. Hashes the output, the light and the live
+// ring's peaks.
+std::uint64_t motionHash (double seconds)
+{
+    namespace row = vorn::tessiva::row;
+    juce::ScopedNoDenormals noDenormals;
+    vorn::bench::ScenarioSetup setup (vorn::bench::Scenario::live);
+    auto& e = *setup.engine;
+    auto& v = setup.values;
+    v[row::spaceOn] = 0.0f;
+    v[row::keysAttack] = 300.0f;
+    v[row::keysRelease] = 400.0f;
+    juce::AudioBuffer<float> io (2, vorn::bench::kChunk);
+    Fnv fnv;
+    const int chunks = (int) (seconds * vorn::bench::kRate) / vorn::bench::kChunk;
+    for (int c = 0; c < chunks; ++c)
+    {
+        const double t = (double) c * vorn::bench::kChunk / vorn::bench::kRate;
+        const int second = (int) t;
+        v[row::scan] = second % 4 == 1 ? 0.35f : 0.0f;
+        v[row::freeze] = second % 5 == 2 ? 1.0f : 0.0f;
+        v[row::keysOn] = second % 6 >= 3 ? 1.0f : 0.0f;
+        const int within = c % (int) (vorn::bench::kRate / vorn::bench::kChunk);
+        if (within == 0 && second % 6 == 3)
+            vorn::bench::noteOn (e, second % 8, 60 + second % 7);
+        if (within == 200)
+            for (auto& voice : e.voices)
+                if (voice.state == 1 || voice.state == 2)
+                    voice.state = 3;
+        if (within == 0 && second % 7 == 1)
+        {
+            const juce::SpinLock::ScopedLockType lock (e.slotLock);
+            e.audition = e.slots[0];
+            e.auditionChanged = true;
+        }
+        if (within == 0 && second % 9 == 4)
+            e.recordCommand.store (2);
+        if (within == 0 && second % 9 == 6)
+            e.recordCommand.store (3);
+        setup.fill (io);
+        e.process (v, io, {});
+        e.releasePendingSounds();
+        fnv.add (io.getReadPointer (0), io.getNumSamples());
+        fnv.add (io.getReadPointer (1), io.getNumSamples());
+        const juce::SpinLock::ScopedTryLockType lock (e.snapshotLock);
+        if (lock.isLocked())
+        {
+            fnv.add (&e.snapshot.playPosition, 1);
+            fnv.add (e.snapshot.livePeaks.data(), (int) e.snapshot.livePeaks.size());
+        }
+    }
+    return fnv.hash;
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -103,6 +158,8 @@ int main (int argc, char** argv)
             std::printf ("%-6s path %d  %016llx\n", s.name, path, (unsigned long long) renderHash (s.scenario, seconds));
             std::fflush (stdout);
         }
+    vorn::tessiva::Engine::vectorRendering = paths - 1;
+    std::printf ("motion         %016llx\n", (unsigned long long) motionHash (seconds));
     const char* types[] { "HALL", "ROOM", "PLATE", "SPRING", "SHIMMER", "CLOUD" };
     for (int type = 0; type < vorn::SpaceReverb::numTypes; ++type)
         std::printf ("space %-7s  %016llx\n", types[type], (unsigned long long) spaceHash (type, seconds));
