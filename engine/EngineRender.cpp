@@ -313,9 +313,8 @@ namespace
 #endif
 
 #if VORN_ENGINE_SSE
-    // Asks for the source a drop reads in the next chunk while the other drops render: with a
-    // couple of hundred drops, each chunk's reads would otherwise mostly wait on memory.
-    inline void prefetchNextBlock (const Source& src, bool stereo, double readPos, double step, int n) noexcept
+    // Asks for the frames a drop reads in the next n samples.
+    inline void prefetchSpan (const Source& src, bool stereo, double readPos, double step, int n) noexcept
     {
         const double end = readPos + (double) n * step;
         const int a = (int) std::max (0.0, std::min (readPos, end) - 1.0);
@@ -330,6 +329,9 @@ namespace
         if (stereo)
             _mm_prefetch ((const char*) (src.right + b), _MM_HINT_T0);
     }
+
+    // How many drop slots ahead the renderer asks for a drop's source.
+    constexpr size_t kPrefetchAhead = 2;
 #endif
 
     inline double fractionalPart (double x) noexcept
@@ -419,28 +421,48 @@ void Engine::renderDrops (int n) noexcept
     if (activeDrops <= 0)
         return;
 
-    for (auto& d : drops)
+    // The sound a drop reads; false when its thread holds none.
+    const auto sourceOf = [this] (const Drop& d, Source& src, bool& stereo) noexcept
     {
-        if (! d.active)
-            continue;
-
-        Source src {};
-        bool stereo = true;
+        stereo = true;
         if (d.live)
         {
             src = { liveLeft.data(), liveRight.data(), liveLength };
+            return true;
         }
-        else
+        const Sample* s = activeSlots[(size_t) d.slot].get();
+        if (s == nullptr || s->buffer.getNumSamples() <= 0 || s->buffer.getNumChannels() <= 0)
+            return false;
+        stereo = s->buffer.getNumChannels() > 1;
+        src = { s->buffer.getReadPointer (0), s->buffer.getReadPointer (stereo ? 1 : 0), s->buffer.getNumSamples() };
+        return true;
+    };
+
+    for (size_t index = 0; index < drops.size(); ++index)
+    {
+        auto& d = drops[index];
+        if (! d.active)
+            continue;
+
+#if VORN_ENGINE_SSE
+        // The source of a drop a few places on is asked for while this one renders: with a
+        // couple of hundred drops, each reading a fresh stretch, the reads would mostly wait.
+        if (index + kPrefetchAhead < drops.size())
         {
-            const Sample* s = activeSlots[(size_t) d.slot].get();
-            if (s == nullptr || s->buffer.getNumSamples() <= 0 || s->buffer.getNumChannels() <= 0)
-            {
-                endDrop (d);
-                continue;
-            }
-            stereo = s->buffer.getNumChannels() > 1;
-            src = { s->buffer.getReadPointer (0), s->buffer.getReadPointer (stereo ? 1 : 0),
-                    s->buffer.getNumSamples() };
+            const Drop& next = drops[index + kPrefetchAhead];
+            Source nextSource {};
+            bool nextStereo = true;
+            if (next.active && sourceOf (next, nextSource, nextStereo))
+                prefetchSpan (nextSource, nextStereo, next.readPos, next.step, n);
+        }
+#endif
+
+        Source src {};
+        bool stereo = true;
+        if (! sourceOf (d, src, stereo))
+        {
+            endDrop (d);
+            continue;
         }
 
         const float* level = levelCurves[d.stream >= 0 ? d.stream : kNumVoices];
@@ -482,9 +504,6 @@ void Engine::renderDrops (int n) noexcept
                 : renderSpan<false> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
                                      busL, busR, from, count);
             d.age += count;
-#if VORN_ENGINE_SSE
-            prefetchNextBlock (src, stereo, d.readPos, d.step, n);
-#endif
         }
 
         // A drop whose age reached its length ends at the next sample it would render.

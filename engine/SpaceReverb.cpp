@@ -126,7 +126,7 @@ struct LinePass
     const double* sine2;
     const int* write;           // write positions at the chunk's start
     float* damped;              // the lines' damping states, carried on
-    float (*y)[8];              // the lines' outputs, per sample
+    float (*y)[64];             // the lines' outputs: y[line][sample]
 };
 } // namespace
 
@@ -162,6 +162,27 @@ VORN_AVX512 inline __m512d exponential8 (__m512d x) noexcept
     return term (x, term (x, term (x, t, 1.0 / 2.0), 1.0), 1.0);
 }
 
+// Rows r of eight samples' line outputs to y[line][at + r].
+VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps (t0, t2, 0x44), u1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const __m256 u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    const __m256 u4 = _mm256_shuffle_ps (t4, t6, 0x44), u5 = _mm256_shuffle_ps (t4, t6, 0xee);
+    const __m256 u6 = _mm256_shuffle_ps (t5, t7, 0x44), u7 = _mm256_shuffle_ps (t5, t7, 0xee);
+    _mm256_storeu_ps (y[0] + at, _mm256_permute2f128_ps (u0, u4, 0x20));
+    _mm256_storeu_ps (y[1] + at, _mm256_permute2f128_ps (u1, u5, 0x20));
+    _mm256_storeu_ps (y[2] + at, _mm256_permute2f128_ps (u2, u6, 0x20));
+    _mm256_storeu_ps (y[3] + at, _mm256_permute2f128_ps (u3, u7, 0x20));
+    _mm256_storeu_ps (y[4] + at, _mm256_permute2f128_ps (u0, u4, 0x31));
+    _mm256_storeu_ps (y[5] + at, _mm256_permute2f128_ps (u1, u5, 0x31));
+    _mm256_storeu_ps (y[6] + at, _mm256_permute2f128_ps (u2, u6, 0x31));
+    _mm256_storeu_ps (y[7] + at, _mm256_permute2f128_ps (u3, u7, 0x31));
+}
+
 // The scalar line loop's arithmetic, one line per lane (so its bits).
 template <int Order, bool Frozen, bool Held>
 VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
@@ -181,6 +202,7 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
     const __mmask8 held = Held ? (__mmask8) 0xde : (__mmask8) 0; // every line but 0 and 5
     __m256i write = _mm256_loadu_si256 ((const __m256i*) p.write);
     __m256 damped = _mm256_loadu_ps (p.damped);
+    __m256 rows[8];
 
     for (int c = 0; c < p.count; ++c)
     {
@@ -207,9 +229,10 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
         const __m256 read = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
         damped = _mm256_add_ps (damped, _mm256_mul_ps (_mm256_sub_ps (read, damped), damp));
 
+        __m256 y;
         if constexpr (Frozen)
         {
-            _mm256_storeu_ps (p.y[c], damped);
+            y = damped;
         }
         else
         {
@@ -230,8 +253,21 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
             }
             if constexpr (Held)
                 gain = _mm512_mask_blend_pd (held, gain, steadyGain);
-            _mm256_storeu_ps (p.y[c], _mm512_cvtpd_ps (_mm512_mul_pd (_mm512_cvtps_pd (damped), gain)));
+            y = _mm512_cvtpd_ps (_mm512_mul_pd (_mm512_cvtps_pd (damped), gain));
         }
+
+        // Eight samples' outputs turned into eight lines' runs of samples.
+        rows[c & 7] = y;
+        if ((c & 7) == 7)
+            storeTransposed (rows, p.y, c - 7);
+        else if (c == p.count - 1)
+            for (int r = 0; r <= (c & 7); ++r)
+            {
+                alignas (32) float lane[8];
+                _mm256_store_ps (lane, rows[r]);
+                for (int j = 0; j < 8; ++j)
+                    p.y[j][c - (c & 7) + r] = lane[j];
+            }
 
         write = _mm256_add_epi32 (write, one);
         write = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (write, length), write, zero);
@@ -591,27 +627,56 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         // Lines longer than the chunk (all but the shimmer's, which feeds on the previous sample's
         // wet signal) are read side by side: the input and the sways first, then the lines, then
         // the mixing that writes them.
-        if (wideLines && cpuHasAvx512() && ! shimmer && lineSamples[0] * lowest - largestSway >= (double) count + 3.0)
+        if (wideLines && cpuHasAvx512() && ! shimmer && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
+            && std::min ({ diffuserLength[0], diffuserLength[1], diffuserLength[2], diffuserLength[3] }) > count
+            && (int) preDelay.size() - delay > count)
         {
-            std::array<float, chunk> diffused;
+            // The input, through the pre-delay and the diffusers. Each stage's ring is longer than
+            // the chunk, so every read is of a sample written before it: the stages run sample
+            // after sample over the whole chunk, in runs between the rings' wraps.
+            alignas (64) float x[chunk];
+            for (int c = 0; c < count; ++c)
+            {
+                const float left = inL != nullptr ? inL[start + c] : 0.0f;
+                const float right = inR != nullptr ? inR[start + c] : 0.0f;
+                x[c] = freeze ? 0.0f : (left + right) / 2.0f;
+            }
+            {
+                const int size = (int) preDelay.size();
+                float* ringData = preDelay.data();
+                for (int c = 0, w = preDelayWrite; c < count; ++c, w = w + 1 == size ? 0 : w + 1)
+                    ringData[w] = x[c];
+                int read = preDelayWrite - delay;
+                if (read < 0)
+                    read += size;
+                for (int c = 0; c < count; ++c, read = read + 1 == size ? 0 : read + 1)
+                    x[c] = ringData[read];
+                preDelayWrite = (preDelayWrite + count) % size;
+            }
+            for (size_t d = 0; d < 4; ++d)
+            {
+                float* ringData = diffusers[d].data();
+                for (int c = 0; c < count;)
+                {
+                    const int run = std::min (count - c, diffuserLength[d] - diffuserPos[d]);
+                    float* slot = ringData + diffuserPos[d];
+                    float* in = x + c;
+                    for (int k = 0; k < run; ++k)
+                    {
+                        const float out = slot[k] - g * in[k];
+                        slot[k] = in[k] + g * out;
+                        in[k] = out;
+                    }
+                    c += run;
+                    diffuserPos[d] += run;
+                    if (diffuserPos[d] == diffuserLength[d])
+                        diffuserPos[d] = 0;
+                }
+            }
+
             std::array<double, chunk> sine1, sine2;
             for (int c = 0; c < count; ++c)
             {
-                const int i = start + c;
-                const float left = inL != nullptr ? inL[i] : 0.0f;
-                const float right = inR != nullptr ? inR[i] : 0.0f;
-                float x = freeze ? 0.0f : (left + right) / 2.0f;
-                x = preDelayStep (x, delay);
-                for (size_t d = 0; d < 4; ++d)
-                {
-                    float& slot = diffusers[d][(size_t) diffuserPos[d]];
-                    const float out = slot - g * x;
-                    slot = x + g * out;
-                    if (++diffuserPos[d] == diffuserLength[d])
-                        diffuserPos[d] = 0;
-                    x = out;
-                }
-                diffused[(size_t) c] = x;
                 sine1[(size_t) c] = sway1.sine;
                 sine2[(size_t) c] = sway2.sine;
                 modPhase += modStep;
@@ -628,7 +693,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
             }
             lastShimmerOut = 0.0f;
 
-            alignas (32) float ys[chunk][8];
+            alignas (64) float ys[8][chunk];
             const LinePass pass { lineStore.data(), lineStart.data(), length.data(), longest.data(), wrapAt.data(),
                                   lineSamples.data(), swayA.data(), swayB.data(), gainAnchorDelay.data(), gainAnchor.data(),
                                   steadyBack.data(), steadyBlend.data(), steadyGain.data(), steady, freeze, order,
@@ -636,27 +701,48 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                                   damped.data(), ys };
             readLines (pass);
 
+            // The mixing, sample after sample over the chunk, then each line's run written.
+            alignas (64) float mixed[8][chunk], feedIn[2][chunk], wetL[chunk], wetR[chunk];
             for (int c = 0; c < count; ++c)
             {
-                const float* yc = ys[c];
-                const float h = diffused[(size_t) c];
-                const float a0 = yc[0] + yc[1], a1 = yc[0] - yc[1], a2 = yc[2] + yc[3], a3 = yc[2] - yc[3];
-                const float a4 = yc[4] + yc[5], a5 = yc[4] - yc[5], a6 = yc[6] + yc[7], a7 = yc[6] - yc[7];
+                const float a0 = ys[0][c] + ys[1][c], a1 = ys[0][c] - ys[1][c], a2 = ys[2][c] + ys[3][c], a3 = ys[2][c] - ys[3][c];
+                const float a4 = ys[4][c] + ys[5][c], a5 = ys[4][c] - ys[5][c], a6 = ys[6][c] + ys[7][c], a7 = ys[6][c] - ys[7][c];
                 const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
                 const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
-                const float mix[8] = { b0 + b4, b1 + b5, b2 + b6, b3 + b7, b0 - b4, b1 - b5, b2 - b6, b3 - b7 };
-                for (size_t j = 0; j < 8; ++j)
+                mixed[0][c] = b0 + b4;
+                mixed[1][c] = b1 + b5;
+                mixed[2][c] = b2 + b6;
+                mixed[3][c] = b3 + b7;
+                mixed[4][c] = b0 - b4;
+                mixed[5][c] = b1 - b5;
+                mixed[6][c] = b2 - b6;
+                mixed[7][c] = b3 - b7;
+                feedIn[0][c] = 0.35f * x[c];
+                feedIn[1][c] = -0.35f * x[c];
+                wetL[c] = 0.3f * (ys[0][c] + ys[2][c] + ys[4][c] + ys[6][c]);
+                wetR[c] = 0.3f * (ys[1][c] + ys[3][c] + ys[5][c] + ys[7][c]);
+            }
+            for (size_t j = 0; j < 8; ++j)
+            {
+                const float* feed = feedIn[j & 1];
+                for (int c = 0; c < count;)
                 {
-                    ring[j][write[j]] = 0.35355338f * mix[j] + ((j & 1) == 0 ? 0.35f * h : -0.35f * h);
-                    if (++write[j] == length[j])
+                    const int run = std::min (count - c, length[j] - write[j]);
+                    float* slot = ring[j] + write[j];
+                    for (int k = 0; k < run; ++k)
+                        slot[k] = 0.35355338f * mixed[j][c + k] + feed[c + k];
+                    c += run;
+                    write[j] += run;
+                    if (write[j] == length[j])
                         write[j] = 0;
                 }
-                const float wetL = 0.3f * (yc[0] + yc[2] + yc[4] + yc[6]);
-                const float wetR = 0.3f * (yc[1] + yc[3] + yc[5] + yc[7]);
-                lastWetMono = (wetL + wetR) / 2.0f;
-                outL[start + c] += level * wetL;
-                outR[start + c] += level * wetR;
             }
+            for (int c = 0; c < count; ++c)
+            {
+                outL[start + c] += level * wetL[c];
+                outR[start + c] += level * wetR[c];
+            }
+            lastWetMono = (wetL[count - 1] + wetR[count - 1]) / 2.0f;
             continue;
         }
 
