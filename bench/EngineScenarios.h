@@ -4,6 +4,7 @@
 // synthetic stand-in sound on thread 1, 64-sample chunks.
 
 #include "engine/Engine.h"
+#include "support/DenseSettings.h"
 #include "support/SyntheticSound.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ inline void noteOn (tessiva::Engine& e, int voice, int note)
     v.gain = 100.0f / 127.0f;
     v.held = true;
     v.sustained = false;
-    v.state = 1;
+    v.state = tessiva::envelope::attack;
     v.countdown = 0.0;
     v.burstLeft = 0;
     v.order = ++e.noteCounter;
@@ -58,11 +59,7 @@ struct ScenarioSetup
         {
             for (int i = 1; i < 5; ++i)
                 putOnThread (e, i, test::makeSyntheticThread (4.0, i == 4 ? 96000.0 : kRate, 1976u + (unsigned) i));
-            values[row::density] = 120.0f;
-            values[row::size] = 2000.0f;
-            values[row::scatter] = 24.0f;
-            values[row::reverse] = 0.5f;
-            values[row::weave] = 1.0f;
+            values = test::withDenseDrops (values);
         }
         if (scenario == Scenario::keys)
         {

@@ -1,8 +1,10 @@
 #include "processor/VornTessivaProcessor.h"
 
+#include "editor/VornTessivaEditor.h"
 #include "engine/FactoryPresets.h"
 #include "engine/FactoryThread.h"
 #include "engine/SafeFiles.h"
+#include "processor/PadSetup.h"
 
 using namespace vorn::tessiva;
 
@@ -26,6 +28,8 @@ VornTessivaProcessor::VornTessivaProcessor()
         blockValues[(size_t) i] = getParamSpec (i).def;
         shown[(size_t) i].store (blockValues[(size_t) i]);
     }
+
+    padEngine = std::make_unique<vorn::pad::Engine> (apvts, makePadSetup (params));
 
     putThread (0, makeFactoryThread (48000.0));
 
@@ -52,9 +56,8 @@ bool VornTessivaProcessor::acceptsMidi() const { return true; }
 bool VornTessivaProcessor::producesMidi() const { return false; }
 bool VornTessivaProcessor::isMidiEffect() const { return false; }
 
-// Until the product's own editor stands, the shell shows its generic parameter editor.
-juce::AudioProcessorEditor* VornTessivaProcessor::createEditor() { return nullptr; }
-bool VornTessivaProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* VornTessivaProcessor::createEditor() { return new VornTessivaEditor (*this); }
+bool VornTessivaProcessor::hasEditor() const { return true; }
 
 int VornTessivaProcessor::getNumPrograms() { return (int) getFactoryPresets().size(); }
 int VornTessivaProcessor::getCurrentProgram() { return factory; }
@@ -96,6 +99,12 @@ bool VornTessivaProcessor::isBusesLayoutSupported (const BusesLayout& layout) co
     const auto input = layout.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
                                                    : layout.inputBuses.getReference (0);
     return input.isDisabled() || input == output;
+}
+
+void VornTessivaProcessor::report (const juce::String& notice) const
+{
+    if (onStatus)
+        onStatus (notice);
 }
 
 void VornTessivaProcessor::timerCallback()

@@ -112,8 +112,8 @@ std::uint64_t motionHash (double seconds)
             vorn::bench::noteOn (e, second % 8, 60 + second % 7);
         if (within == 200)
             for (auto& voice : e.voices)
-                if (voice.state == 1 || voice.state == 2)
-                    voice.state = 3;
+                if (voice.state == vorn::tessiva::envelope::attack || voice.state == vorn::tessiva::envelope::sustain)
+                    voice.state = vorn::tessiva::envelope::release;
         if (within == 0 && second % 7 == 1)
         {
             const juce::SpinLock::ScopedLockType lock (e.slotLock);
