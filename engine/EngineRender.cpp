@@ -326,25 +326,21 @@ namespace
 #endif
 
 #if VORN_ENGINE_SSE
-    // Asks for the frames a drop reads in the next n samples.
+    // Asks for the frames a drop reads in the next chunk, into the second-level cache (the
+    // first holds too few for a couple of hundred drops): each drop reads a fresh stretch every
+    // chunk, too many streams for the hardware to foresee, and the reads would wait on memory.
     inline void prefetchSpan (const Source& src, bool stereo, double readPos, double step, int n) noexcept
     {
         const double end = readPos + (double) n * step;
         const int a = (int) std::max (0.0, std::min (readPos, end) - 1.0);
         const int b = (int) std::min ((double) src.frames - 1.0, std::max (readPos, end) + 2.0);
-        for (int i = a; i <= b; i += 16)
+        for (int i = a; i < b + 16; i += 16)
         {
-            _mm_prefetch ((const char*) (src.left + i), _MM_HINT_T0);
+            _mm_prefetch ((const char*) (src.left + std::min (i, b)), _MM_HINT_T1);
             if (stereo)
-                _mm_prefetch ((const char*) (src.right + i), _MM_HINT_T0);
+                _mm_prefetch ((const char*) (src.right + std::min (i, b)), _MM_HINT_T1);
         }
-        _mm_prefetch ((const char*) (src.left + b), _MM_HINT_T0);
-        if (stereo)
-            _mm_prefetch ((const char*) (src.right + b), _MM_HINT_T0);
     }
-
-    // How many drop slots ahead the renderer asks for a drop's source.
-    constexpr size_t kPrefetchAhead = 2;
 #endif
 }
 
@@ -451,18 +447,6 @@ void Engine::renderDrops (int n) noexcept
         if (! d.active)
             continue;
 
-#if VORN_ENGINE_SSE
-        // The source of a drop a few places on is asked for while this one renders: with a
-        // couple of hundred drops, each reading a fresh stretch, the reads would mostly wait.
-        if (index + kPrefetchAhead < drops.size())
-        {
-            const Drop& next = drops[index + kPrefetchAhead];
-            Source nextSource {};
-            bool nextStereo = true;
-            if (next.active && sourceOf (next, nextSource, nextStereo))
-                prefetchSpan (nextSource, nextStereo, next.readPos, next.step, n);
-        }
-#endif
 
         Source src {};
         bool stereo = true;
@@ -511,6 +495,9 @@ void Engine::renderDrops (int n) noexcept
                 : renderSpan<false> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
                                      busL, busR, from, count);
             d.age += count;
+#if VORN_ENGINE_SSE
+            prefetchSpan (src, stereo, d.readPos, d.step, n);
+#endif
         }
 
         // A drop whose age reached its length ends at the next sample it would render.
