@@ -31,12 +31,13 @@ inline void flatten (const juce::PopupMenu& menu, std::vector<MenuLine>& out, in
     }
 }
 
-class MenusFixture : public EditorFixture
+template <class Base = EditorFixture>
+class MenusFixtureOf : public Base
 {
 protected:
     VornTessivaEditor& openRecorded()
     {
-        auto& e = open();
+        auto& e = this->open();
         e.clock = [this] { return now; };
         e.showMenu = [this] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> handler)
         {
@@ -98,8 +99,8 @@ protected:
     // The newest step's label, once the parameter moves are in the state (as the next step flushes them).
     juce::String lastStep()
     {
-        processor.apvts.copyState();
-        return vorn::tessiva::ui::HistoryPanel::labelOf (processor.undoManager.getUndoDescription());
+        this->processor.apvts.copyState();
+        return vorn::tessiva::ui::HistoryPanel::labelOf (this->processor.undoManager.getUndoDescription());
     }
 
     std::uint32_t now = 100000;
@@ -115,5 +116,7 @@ protected:
     juce::Rectangle<int> free;
     int mapFolderAsks = 0;
 };
+
+using MenusFixture = MenusFixtureOf<>;
 
 } // namespace vorn::test
