@@ -27,6 +27,14 @@ VornTessivaProcessor::VornTessivaProcessor()
         shown[(size_t) i].store (blockValues[(size_t) i]);
     }
 
+    // The MIDI map over the 75 rows and the four pad axes (MIDI targets 75 to 78), holding what
+    // its file held; a refused file is told once the editor listens.
+    std::vector<juce::RangedAudioParameter*> midiTargets (params.begin(), params.end());
+    for (const auto* axis : { "padX", "padY", "padZ", "padW" })
+        midiTargets.push_back (apvts.getParameter (axis));
+    midiMap = std::make_unique<vorn::MidiMap> (std::move (midiTargets));
+    midiFileNotice = midiMap->readDefault();
+
     putThread (0, makeFactoryThread (48000.0));
 
     // The map's folder: a path that is not absolute or no existing folder counts as missing.
@@ -100,10 +108,16 @@ bool VornTessivaProcessor::isBusesLayoutSupported (const BusesLayout& layout) co
 
 void VornTessivaProcessor::timerCallback()
 {
+    runFollowUps();
+}
+
+void VornTessivaProcessor::runFollowUps()
+{
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
 
+    runMidi();
     tidyThreads();
     pollRecording();
 }
