@@ -181,6 +181,7 @@ private:
     void applyController (int target, std::int32_t word, int index, int value, int previous) noexcept;
     void applyFinePart (int target, std::int32_t word, int coarseIndex, int value) noexcept;
     void applyNrpn (int target, std::int32_t word, int stateIndex, int value14) noexcept;
+    void stepTarget (int target, std::int32_t word, int steps) noexcept;
     bool passesPickup (int target, bool& caughtFlag, float& last, float value) noexcept;
     void setTarget (int target, float value) noexcept;
     void toggleTarget (int target) noexcept;

@@ -13,6 +13,8 @@ namespace
 constexpr float kPickupWindow = 0.03f;
 constexpr int kDataEntry = 6;
 constexpr int kDataEntryFine = 38;
+constexpr int kDataIncrement = 96;
+constexpr int kDataDecrement = 97;
 constexpr int kNrpnFine = 98;
 constexpr int kNrpnCoarse = 99;
 constexpr int kRpnFine = 100;
@@ -128,7 +130,7 @@ void MidiMap::handleController (int channel, int number, int value) noexcept
     {
         nrpnSelected[(size_t) k] = false;
     }
-    else if (number == kDataEntry || number == kDataEntryFine)
+    else if (number == kDataEntry || number == kDataEntryFine || number == kDataIncrement || number == kDataDecrement)
     {
         if (nrpnSelected[(size_t) k] && learnTarget.load() >= 0)
         {
@@ -174,32 +176,61 @@ void MidiMap::handleController (int channel, int number, int value) noexcept
 bool MidiMap::handleNrpnData (int channel, int number, int value) noexcept
 {
     const int k = channel - 1;
-    int value14 = 0;
-    if (number == kDataEntry)
-    {
-        nrpnMsb[(size_t) k] = (std::uint8_t) value;
-        value14 = value << 7;
-    }
-    else
-    {
-        value14 = (nrpnMsb[(size_t) k] << 7) | value;
-    }
-
     const auto key = (std::int32_t) (((channel << 14) | nrpnNumber[(size_t) k]) + 1);
     int stateIndex = 0;
+    NrpnSlot* found = nullptr;
     for (auto* layer : { &userLayer, &mapLayer })
     {
         for (auto& slot : layer->nrpn)
         {
             if (slot.control.load() == key)
             {
-                applyNrpn (slot.target.load() - 1, slot.response.load(), stateIndex, value14);
-                return true;
+                found = &slot;
+                break;
             }
             ++stateIndex;
         }
+        if (found != nullptr)
+            break;
     }
-    return false;
+
+    if (number == kDataEntry)
+        nrpnMsb[(size_t) k] = (std::uint8_t) value;
+    if (found == nullptr)
+        return false;
+
+    const int target = found->target.load() - 1;
+    const auto word = found->response.load();
+    if (number == kDataIncrement || number == kDataDecrement)
+    {
+        // Endless NRPN encoders step the value instead of sending it: one step, or as many as
+        // the data byte counts, of 1/128 of the range each.
+        const int steps = juce::jmax (1, value) * (number == kDataIncrement ? 1 : -1);
+        stepTarget (target, word, steps);
+        return true;
+    }
+
+    const int value14 = number == kDataEntry ? (value << 7) : ((nrpnMsb[(size_t) k] << 7) | value);
+    applyNrpn (target, word, stateIndex, value14);
+    return true;
+}
+
+// A relative move: any step fires an action or toggles a switch; a continuous target moves by
+// 1/128 of its range per step, pulled into the range at the first step. Pickup does not apply.
+void MidiMap::stepTarget (int target, std::int32_t word, int steps) noexcept
+{
+    if (isAction (target))
+        pendingAction.exchange (target - kFirstAction);
+    else if (isSwitchLike (target))
+        toggleTarget (target);
+    else if (auto* parameter = parameterOf (target))
+    {
+        const auto r = Response::unpack (word);
+        const float lo = juce::jmin (r.min(), r.max());
+        const float hi = juce::jmax (r.min(), r.max());
+        const float step = (hi - lo) / 128.0f * (r.invert ? -1.0f : 1.0f);
+        setTarget (target, juce::jlimit (lo, hi, parameter->getValue() + (float) steps * step));
+    }
 }
 
 void MidiMap::applyController (int target, std::int32_t word, int index, int value, int previous) noexcept
@@ -212,20 +243,8 @@ void MidiMap::applyController (int target, std::int32_t word, int index, int val
 
     if (r.mode == relativeTwos || r.mode == relativeOffset || r.mode == relativeSignbit)
     {
-        const int steps = relativeSteps (r.mode, value);
-        if (steps == 0)
-            return;
-        if (action)
-            pendingAction.exchange (target - kFirstAction);
-        else if (isSwitchLike (target))
-            toggleTarget (target);
-        else
-        {
-            const float lo = juce::jmin (r.min(), r.max());
-            const float hi = juce::jmax (r.min(), r.max());
-            const float step = (hi - lo) / 128.0f * (r.invert ? -1.0f : 1.0f);
-            setTarget (target, juce::jlimit (lo, hi, parameter->getValue() + (float) steps * step));
-        }
+        if (const int steps = relativeSteps (r.mode, value); steps != 0)
+            stepTarget (target, word, steps);
         return;
     }
 
