@@ -22,6 +22,7 @@ struct MidiFixture
     MidiFixture() { processor.prepareToPlay (48000.0, 64); }
 
     // Replaces the links with those of a MIDI_MAP document.
+    void readLinks (const char* utf8) { readLinks (juce::String::fromUTF8 (utf8)); }
     void readLinks (const juce::String& xml)
     {
         const auto element = juce::parseXML (xml);
