@@ -96,6 +96,8 @@ namespace
 
 void unlinkTarget (MidiMap::Layer& layer, std::int32_t t1) noexcept
 {
+    if (t1 <= 0)
+        return;
     for (int i = 0; i < MidiMap::kControls; ++i)
     {
         if (layer.cc[(size_t) i].load() == t1)
