@@ -198,6 +198,10 @@ bool replaceWithData (const juce::File& file, const void* data, size_t size)
         if (out.getStatus().failed())
             return false;
     }
+    // The stream does not report a short write (a full disk, a size limit): only a temporary
+    // file that holds every byte may replace the old one.
+    if (temporary.getFile().getSize() != (juce::int64) size)
+        return false;
     return temporary.overwriteTargetFileWithTemporary();
 }
 

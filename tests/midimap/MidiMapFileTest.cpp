@@ -305,3 +305,26 @@ TEST (MidiMapFileAtStart, AMissingFileSaysNothingAndAFolderInTheWayStopsOnlyTheW
     EXPECT_EQ (folder.loadFileAsString(), "in the way");
     folder.deleteFile();
 }
+
+#include <csignal>
+#include <sys/resource.h>
+
+TEST_F (MidiMapFileTest, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    writeMapFile (R"(<MIDI_MAP version="2"/>)");
+    readLinks (everyKind);
+
+    // A file size limit makes the write fail half way, as a full disk would.
+    rlimit previous {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 256;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+    const bool saved = links.saveDefault();
+    setrlimit (RLIMIT_FSIZE, &previous);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE (saved);
+    EXPECT_EQ (fileText(), R"(<MIDI_MAP version="2"/>)");
+}
