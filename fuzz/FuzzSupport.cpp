@@ -3,7 +3,6 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -13,15 +12,17 @@ namespace vorn::fuzz
 
 void start()
 {
-    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-    if (juce != nullptr)
+    static bool started = false;
+    if (started)
         return;
+    started = true;
 
     static std::string home = "/tmp/vorn-fuzz-home-XXXXXX";
     if (mkdtemp (home.data()) != nullptr)
         setenv ("HOME", home.c_str(), 1);
     std::atexit ([] { juce::File (home).deleteRecursively(); });
-    juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    // Never shut down: the fuzzer exits from inside its loop, while the targets' objects live.
+    new juce::ScopedJuceInitialiser_GUI();
 }
 
 } // namespace vorn::fuzz

@@ -37,8 +37,8 @@ struct Rig
 
 Rig& rig()
 {
-    static Rig r;
-    return r;
+    static auto* r = new Rig();
+    return *r;
 }
 
 } // namespace

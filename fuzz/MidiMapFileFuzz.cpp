@@ -10,8 +10,8 @@ namespace
 {
 VornTessivaProcessor& processor()
 {
-    static VornTessivaProcessor p;
-    return p;
+    static auto* p = new VornTessivaProcessor();
+    return *p;
 }
 } // namespace
 
