@@ -1,5 +1,7 @@
 #include "engine/SafeFiles.h"
 
+#include <limits>
+
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif
@@ -52,6 +54,10 @@ std::optional<juce::String> readText (const juce::File& file, juce::int64 maxByt
         bytes += 3;
         size -= 3;
     }
+    // Text that is not UTF-8 is not ours, and a cut-off sequence would carry every later walk
+    // over the text past its end.
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        return {};
     return juce::String::fromUTF8 (bytes, (int) size);
 }
 
@@ -80,8 +86,17 @@ bool skipPast (juce::String::CharPointerType& p, const char* end)
 
 } // namespace
 
+// A string made from bytes that are not UTF-8 would let a walk over its characters step past
+// its end.
+static bool isValidText (const juce::String& text)
+{
+    return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+}
+
 int xmlDepth (const juce::String& text)
 {
+    if (! isValidText (text))
+        return -1;
     int depth = 0, deepest = 0;
     auto p = text.getCharPointer();
 
@@ -153,6 +168,8 @@ std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, int maxDepth,
 
 int jsonDepth (const juce::String& text)
 {
+    if (! isValidText (text))
+        return std::numeric_limits<int>::max();
     int depth = 0, deepest = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
