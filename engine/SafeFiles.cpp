@@ -111,7 +111,9 @@ int xmlDepth (const juce::String& text)
         if (startsWith (p, "<!--"))      { if (! skipPast (p, "-->")) break; continue; }
         if (startsWith (p, "<![CDATA[")) { if (! skipPast (p, "]]>")) break; continue; }
         if (startsWith (p, "<!"))        return -1; // DOCTYPE, ENTITY and their kin
-        if (startsWith (p, "<?"))        { if (! skipPast (p, "?>")) break; continue; }
+        // A processing instruction inside the elements sends the framework's parser round in
+        // circles; none of our formats has one past the declaration.
+        if (startsWith (p, "<?"))        { if (deepest > 0 || ! skipPast (p, "?>")) return -1; continue; }
 
         const bool closing = startsWith (p, "</");
         ++p;

@@ -246,6 +246,7 @@ TEST (MidiMapFileAtStart, DamagedFilesChangeNothingAndSayOneLine)
           R"(<MIDI_MAP><LINK cc="1e300" channel="-1e300" param="mix"/><LINK cc="2" action="2147483648"/><LINK cc="3" param="mix" min="NaN"/></MIDI_MAP>)",
           1, true },
         { "not text at all", std::string ("\xff\xfe\x00\x01<MIDI_MAP/>", 15), 0, true },
+        { "a processing instruction among the elements", R"(<?xml version="1.0"?><MIDI_MAP><?x?><LINK cc="7" param="mix"/><?x?>a</MIDI_MAP>)", 0, true },
         { "a cut-off UTF-8 sequence inside a tag", "<MIDI_MAP><LINK cc=\"7\" param=\"mix\" max=\"0.\xf4\xff\xff", 0, true },
     };
 
