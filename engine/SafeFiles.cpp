@@ -111,9 +111,12 @@ int xmlDepth (const juce::String& text)
         if (startsWith (p, "<!--"))      { if (! skipPast (p, "-->")) break; continue; }
         if (startsWith (p, "<![CDATA[")) { if (! skipPast (p, "]]>")) break; continue; }
         if (startsWith (p, "<!"))        return -1; // DOCTYPE, ENTITY and their kin
-        // A processing instruction inside the elements sends the framework's parser round in
-        // circles; none of our formats has one past the declaration.
-        if (startsWith (p, "<?"))        { if (deepest > 0 || ! skipPast (p, "?>")) return -1; continue; }
+        if (startsWith (p, "<?"))        { if (! skipPast (p, "?>")) return -1; continue; }
+
+        // A processing instruction anywhere past the declaration (even inside a broken tag)
+        // sends the framework's parser round in circles; none of our formats has one.
+        if (deepest == 0 && juce::String (p).contains ("<?"))
+            return -1;
 
         const bool closing = startsWith (p, "</");
         ++p;

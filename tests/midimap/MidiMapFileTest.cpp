@@ -4,6 +4,9 @@
 
 #include "processor/ProductFolder.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace vorn::test;
 using vorn::MidiMap;
 
@@ -13,6 +16,12 @@ namespace
 juce::File mapFile() { return vorn::tessiva::productFolder().getChildFile ("MIDI Map.xml"); }
 
 juce::String fileText() { return mapFile().loadFileAsString(); }
+
+std::string bytesOf (const juce::File& file)
+{
+    std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
 
 void writeMapFile (const std::string& bytes)
 {
@@ -247,6 +256,7 @@ TEST (MidiMapFileAtStart, DamagedFilesChangeNothingAndSayOneLine)
           1, true },
         { "not text at all", std::string ("\xff\xfe\x00\x01<MIDI_MAP/>", 15), 0, true },
         { "a processing instruction among the elements", R"(<?xml version="1.0"?><MIDI_MAP><?x?><LINK cc="7" param="mix"/><?x?>a</MIDI_MAP>)", 0, true },
+        { "a processing instruction inside a broken tag", R"(<MIDI_MAP><LINK cc"7" a<?x v="1" "1"?>b</MIDI_MAP>)", 0, true },
         { "a cut-off UTF-8 sequence inside a tag", "<MIDI_MAP><LINK cc=\"7\" param=\"mix\" max=\"0.\xf4\xff\xff", 0, true },
     };
 
@@ -254,8 +264,7 @@ TEST (MidiMapFileAtStart, DamagedFilesChangeNothingAndSayOneLine)
     {
         SCOPED_TRACE (c.what);
         writeMapFile (c.text);
-        juce::MemoryBlock before;
-        mapFile().loadFileAsData (before);
+        const auto before = bytesOf (mapFile());
 
         {
             VornTessivaProcessor processor;
@@ -273,9 +282,7 @@ TEST (MidiMapFileAtStart, DamagedFilesChangeNothingAndSayOneLine)
             }
         }
 
-        juce::MemoryBlock after;
-        mapFile().loadFileAsData (after);
-        EXPECT_EQ (before, after);
+        EXPECT_EQ (bytesOf (mapFile()), before);
     }
     vorn::tessiva::productFolder().deleteRecursively();
 }
