@@ -27,7 +27,7 @@ bool mayRead (const juce::File& file, juce::int64 maxBytes);
 // The file's bytes, or nothing when it may not be read or the read fails.
 std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes);
 // The file's text as UTF-8 (a byte-order mark is skipped), or nothing, also for bytes that are
-// not UTF-8.
+// not UTF-8 or hold overlong forms.
 std::optional<juce::String> readText (const juce::File& file, juce::int64 maxBytes = kMaxTextFile);
 
 // How deep the elements of an XML text nest, or -1 for text that carries a DOCTYPE or an
