@@ -67,6 +67,8 @@ public:
     void setState (const juce::String& state);
 
     juce::StringArray tickedParts() const;
+    // Where the result line (or the hint) is written.
+    juce::Rectangle<int> resultLine() const;
     // "BOLD  60%": the amount as the dock shows it.
     static juce::String amountText (int percent);
     // How many times the dock has laid itself out (a relayout is the visible cost of setOriginal).
@@ -86,7 +88,6 @@ public:
 
 private:
     void ticksChanged();
-    juce::Rectangle<int> resultLine() const;
 
     int originalState = -1;
     int layoutCount = 0;
