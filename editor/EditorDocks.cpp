@@ -1,7 +1,7 @@
 #include "editor/VornTessivaEditor.h"
 
 #include "editor/RollRandom.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
 // The RANDOM and RESET docks: opening and closing them, the roll with its ORIGINAL memory, and

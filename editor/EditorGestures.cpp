@@ -1,6 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
 // Presses on the canvas as named undo steps, popup clicks as MIDI menus on controls and as

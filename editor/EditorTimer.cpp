@@ -46,6 +46,16 @@ juce::String VornTessivaEditor::currentHint() const
     if (on (row::vaivenOn) && ! (proc.shoresHeld && proc.shoresHeld()))
         return juce::String::fromUTF8 ("VAIVÉN ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET");
 
+    // Only the modules with a switch of their own can be off while something moves them.
+    auto silent = [&] (int moved)
+    {
+        const auto module = partOf (moved);
+        const int switchRow = module == "COLOR" ? row::colorOn : module == "ECHO" ? row::echoOn
+                            : module == "SPACE" ? row::spaceOn : -1;
+        return switchRow >= 0 && ! on (switchRow);
+    };
+    auto offLine = [] (int moved) { return "  |  " + partOf (moved) + " IS OFF, SO NOTHING IS HEARD"; };
+
     for (int n = 1; n <= 3; ++n)
     {
         const int r = row::lfoOn (n);
@@ -53,13 +63,25 @@ juce::String VornTessivaEditor::currentHint() const
             continue;
         const int target = juce::jlimit (0, kNumLfoTargets - 1, (int) value (r + 3));
         const int moved = kLfoTargets[(size_t) target].row;
-        const auto module = partOf (moved);
-        const int switchRow = module == "COLOR" ? row::colorOn : module == "ECHO" ? row::echoOn
-                            : module == "SPACE" ? row::spaceOn : -1;
-        if (switchRow >= 0 && ! on (switchRow))
-            return "LFO " + juce::String (n) + " MOVES " + getParamSpec (moved).name.toUpperCase() + "  |  " + module
-                   + " IS OFF, SO NOTHING IS HEARD";
+        if (silent (moved))
+            return "LFO " + juce::String (n) + " MOVES " + getParamSpec (moved).name.toUpperCase() + offLine (moved);
     }
+
+    const auto& pad = *proc.padEngine;
+    if (pad.isOn() && (pad.isDriveOn() || pad.isHold()))
+        for (int i = 0; i < 4; ++i)
+        {
+            const int t = pad.target (i);
+            const auto name = juce::isPositiveAndBelow (t, (int) pad.targetable.size())
+                                  ? pad.targetable[(size_t) t]->getName (40).toUpperCase() : juce::String ("-");
+            for (int r = 0; r < kNumParams; ++r)
+                if (getParamSpec (r).name.toUpperCase() == name)
+                {
+                    if (silent (r))
+                        return "VORN PAD MOVES " + name + offLine (r);
+                    break;
+                }
+        }
     return {};
 }
 
@@ -153,6 +175,11 @@ void VornTessivaEditor::tick()
     if (proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         vorn::fit::freeShape (*this);
 
+    // The pad panel is not built yet: the key lights while the pad moves on its own.
+    const bool padLit = proc.padEngine->isOn() && (proc.padEngine->isDriveOn() || proc.padEngine->isHold());
+    if (padKey.getToggleState() != padLit)
+        padKey.setToggleState (padLit, juce::dontSendNotification);
+
     if (presetButton.getButtonText() != proc.presetName)
     {
         presetButton.setButtonText (proc.presetName);
@@ -178,6 +205,9 @@ void VornTessivaEditor::tick()
         const juce::SpinLock::ScopedLockType lock (proc.engine.snapshotLock);
         display = proc.engine.snapshot;
     }
+    threadView.takeDisplay (display, proc.engine, now);
+    if (threadView.isVisible())
+        threadView.repaint();
     followRecording();
 
     // The counts, the input meter and the thread names follow the sound every tick.

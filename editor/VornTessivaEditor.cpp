@@ -106,4 +106,3 @@ void VornTessivaEditor::say (const juce::String& text)
     statusMs = clock();
     content.repaint (juce::Rectangle<int> (200, 48, 600, 15).getIntersection (content.getLocalBounds()));
 }
-

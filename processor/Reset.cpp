@@ -1,6 +1,6 @@
 #include "processor/VornTessivaProcessor.h"
 
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 
 using namespace vorn::tessiva;
 

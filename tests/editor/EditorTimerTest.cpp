@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 
 #include "editor/Fit.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 
 #include <cstdlib>
 
@@ -30,6 +30,19 @@ protected:
         processor.slotFiles = {};
         snapshot() = {};
         snapshot().forming = true;
+        processor.padEngine->setHold (false);
+        processor.padEngine->setDrive (false);
+    }
+
+    void padMoves (const char* first, const char* second)
+    {
+        auto& pad = *processor.padEngine;
+        pad.set ("corners", false);
+        pad.set ("t0", first);
+        pad.set ("t1", second);
+        pad.set ("t2", "");
+        pad.set ("t3", "");
+        pad.setHold (true);
     }
 
     Engine::Snapshot& snapshot() { return processor.engine.snapshot; }
@@ -68,6 +81,12 @@ TEST_F (EditorTimer, TheHintLineTakesTheFirstRuleThatMatches)
         { "LFO 3 on ECHO SEND with ECHO off", [&] { setRaw (row::lfo3On, 1); setRaw (row::lfo3Target, 16); },
           "LFO 3 MOVES ECHO SEND  |  ECHO IS OFF, SO NOTHING IS HEARD" },
         { "LFO 1 on POSITION: no module switch to test", [&] { setRaw (row::lfo1On, 1); setRaw (row::lfo1Target, 0); }, "" },
+        { "the pad held on DRIVE with COLOR off", [&] { padMoves ("spray", "drive"); },
+          "VORN PAD MOVES DRIVE  |  COLOR IS OFF, SO NOTHING IS HEARD" },
+        { "the pad on DRIVE while COLOR is on", [&] { padMoves ("spray", "drive"); setRaw (row::colorOn, 1); }, "" },
+        { "an LFO's hint comes before the pad's",
+          [&] { padMoves ("drive", ""); setRaw (row::lfo1On, 1); setRaw (row::lfo1Target, 16); },
+          "LFO 1 MOVES ECHO SEND  |  ECHO IS OFF, SO NOTHING IS HEARD" },
     };
     for (const auto& c : cases)
     {
@@ -157,6 +176,14 @@ TEST_F (EditorTimer, HeaderKeysAndLiveFadersFollowTheirState)
     e.tick();
     EXPECT_FALSE (e.midiKey.getToggleState());
     EXPECT_TRUE (e.status().isEmpty());
+
+    EXPECT_FALSE (e.padKey.getToggleState());
+    processor.padEngine->setHold (true);
+    e.tick();
+    EXPECT_TRUE (e.padKey.getToggleState()) << "the pad holds its targets";
+    processor.padEngine->set ("on", false);
+    e.tick();
+    EXPECT_FALSE (e.padKey.getToggleState());
 
     processor.presetName = "RAIN ON GLASS";
     e.tick();

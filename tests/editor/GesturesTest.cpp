@@ -2,7 +2,7 @@
 // module's menu on its bare canvas.
 #include "EditorFixture.h"
 
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 
 using namespace vorn::tessiva;
 using ui::HistoryPanel;

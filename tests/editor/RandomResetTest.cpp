@@ -2,7 +2,7 @@
 // reset of ticked parts, each one undo step.
 #include "EditorFixture.h"
 
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "support/MessageLoop.h"
 
 using namespace vorn::tessiva;
