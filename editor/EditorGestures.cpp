@@ -90,6 +90,19 @@ void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
     proc.undoManager.beginNewTransaction();
 }
 
+void VornTessivaEditor::showMidiMenuOf (juce::Component& control, const ui::MidiMenuFacts& facts,
+                                        std::function<void (int)> handler)
+{
+    if (! showMenu)
+        return;
+    showMenu (ui::midiMenu (facts), juce::PopupMenu::Options().withTargetComponent (&control),
+              [safe = juce::Component::SafePointer<juce::Component> (&control), handler = std::move (handler)] (int result)
+              {
+                  if (result != 0 && safe != nullptr && handler)
+                      handler (result);
+              });
+}
+
 void VornTessivaEditor::mouseUp (const juce::MouseEvent&)
 {
     nameGesture();

@@ -285,3 +285,32 @@ TEST_F (Gestures, AMenuAnsweredAfterTheEditorWentDoesNothing)
     handler (100);
     EXPECT_EQ (processor.undoManager.getUndoDescription(), name);
 }
+
+TEST_F (Gestures, AControlsMidiMenuOffersWhatTheMappingKnows)
+{
+    auto& e = openRecording();
+    struct Case { ui::MidiMenuFacts facts; juce::StringArray lines; };
+    const Case cases[] {
+        { { "TONE", "", false }, { "# TONE  |  MIDI", "1 MIDI LEARN  -  then move a knob or fader on your controller" } },
+        { { "TONE", "CC 7  ch 1", false },
+          { "# TONE  |  MIDI", "1 MIDI LEARN  -  then move a knob or fader on your controller", "2 FORGET MIDI  (CC 7  ch 1)" } },
+        { { "RANDOM", "NOTE C3  ch 10", true },
+          { "# RANDOM  |  MIDI", "1 MIDI LEARN  -  then move a knob or fader on your controller",
+            "2 FORGET MIDI  (NOTE C3  ch 10)", "3 CANCEL MIDI LEARN" } },
+    };
+    std::vector<int> heard;
+    for (const auto& c : cases)
+    {
+        e.showMidiMenuOf (e.toneKnob, c.facts, [&] (int result) { heard.push_back (result); });
+        EXPECT_EQ (shown.back().lines.joinIntoString (" | "), c.lines.joinIntoString (" | "));
+    }
+
+    // Dismissed: nothing; an answer after the control went: nothing.
+    shown.back().handler (0);
+    shown.back().handler (2);
+    EXPECT_EQ (heard, std::vector<int> { 2 });
+    auto late = shown.back().handler;
+    editor.reset();
+    late (1);
+    EXPECT_EQ (heard, std::vector<int> { 2 });
+}
