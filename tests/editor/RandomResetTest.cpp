@@ -200,6 +200,22 @@ TEST_F (RandomInEditor, TheDocksKeepTheirStateAndShutEachOther)
     EXPECT_EQ (again.randomDock->getState(), "12|KEYS");
 }
 
+TEST_F (RandomInEditor, TheHeaderKeysOpenAndCloseTheirDocks)
+{
+    auto& e = open();
+    e.randomKey.triggerClick();
+    vorn::test::pumpMessages (20);
+    EXPECT_NE (e.randomDock, nullptr);
+    e.resetKey.triggerClick();
+    vorn::test::pumpMessages (20);
+    EXPECT_EQ (e.randomDock, nullptr);
+    EXPECT_NE (e.resetDock, nullptr);
+    e.resetKey.triggerClick();
+    vorn::test::pumpMessages (20);
+    EXPECT_EQ (e.resetDock, nullptr);
+    EXPECT_FALSE (e.resetKey.getToggleState());
+}
+
 TEST_F (RandomInEditor, EscClosesTheDockOnceItsHandlerHasReturned)
 {
     auto& e = open();
