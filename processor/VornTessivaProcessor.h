@@ -99,8 +99,6 @@ public:
     Held rolledHeld { "INIT", 0 };
     bool showingOriginal = false;
     juce::Random random;
-    // Set by the MIDI action RANDOM; the editor's timer rolls and clears it.
-    bool randomRequested = false;
 
     // RESET: every row of the parts named ("THREAD" .. "LFO", "SHORES") back to its default,
     // and with SHORES the shores emptied, as one undo step named after the parts it touched.
@@ -146,6 +144,7 @@ public:
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> programChange { true };
     std::atomic<bool> midiThru { false };
+    bool randomRequested = false;            // set by the MIDI action RANDOM; the editor rolls
 
     // ---- map
     // Previews a MAP sound (a negative index stops the preview). A sound that is not loaded yet
