@@ -180,12 +180,12 @@ void VornTessivaEditor::showModuleMenu (const ModuleZone& zone)
     if (rows.empty())
         return;
 
-    const auto values = proc.plainValues();
+    const auto current = proc.plainValues();
     juce::PopupMenu menu;
     menu.addSectionHeader (zone.name);
     for (size_t i = 0; i < switches.size(); ++i)
     {
-        const bool on = values[(size_t) switches[i]] >= 0.5f;
+        const bool on = current[(size_t) switches[i]] >= 0.5f;
         const auto named = switches.size() == 1 ? juce::String() : " " + switchName (switches[i]);
         menu.addItem (100 + (int) i, on ? "TURN OFF" + named + "  (every setting stays)" : "TURN ON" + named);
     }

@@ -102,12 +102,18 @@ TEST (RollRandom, OverManySeedsAndAmountsTheRulesHold)
             }
 
             if (a <= 0.7f)
+            {
                 ASSERT_LE (v[row::density], 60.0f);
+            }
             ASSERT_LE (v[row::density], 120.0f);
             if (a <= 0.6f && v[row::pitch] != start[row::pitch])
+            {
                 ASSERT_TRUE (nearPitches.count (v[row::pitch]) == 1) << v[row::pitch];
+            }
             if (a < 0.6f)
+            {
                 ASSERT_NE (v[row::steps], 0.0f) << "FREE below 0.6";
+            }
             ASSERT_GE (v[row::tone], 500.0f);
             ASSERT_LE (v[row::resonance], 0.8f);
             ASSERT_LE (v[row::bits], 0.6f * a + 0.2f + 1e-6f);
@@ -120,7 +126,9 @@ TEST (RollRandom, OverManySeedsAndAmountsTheRulesHold)
             {
                 const int r = row::lfoOn (k);
                 if (v[(size_t) r + 3] != start[(size_t) r + 3])
+                {
                     ASSERT_LT (v[(size_t) r + 3], 19.0f) << "a drawn target stops before LOW CUT";
+                }
                 ASSERT_LE (std::abs (v[(size_t) r + 4]), 1.0f);
                 ASSERT_EQ (v[(size_t) r + 2], std::round (v[(size_t) r + 2]));
             }

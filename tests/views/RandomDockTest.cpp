@@ -118,7 +118,9 @@ TEST (RandomDock, LayoutOfChipsQuickRowAndBottomKeys)
             EXPECT_EQ (dock->chipKeys[(size_t) i]->getBounds(), juce::Rectangle<int> (16 + 82 * i, 38, 76, 24));
         EXPECT_EQ (dock->chipKeys[7]->getBounds(), juce::Rectangle<int> (16, 68, 76, 24));
         if (chips == 9)
+        {
             EXPECT_EQ (dock->chipKeys[8]->getBounds(), juce::Rectangle<int> (98, 68, 76, 24));
+        }
 
         EXPECT_EQ (dock->actionKey.getBounds(), juce::Rectangle<int> (496, 140, 88, 24));
         EXPECT_EQ (dock->closeKey.getBounds(), juce::Rectangle<int> (414, 140, 76, 24));
