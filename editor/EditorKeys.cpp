@@ -2,6 +2,7 @@
 #include "editor/VornTessivaEditor.h"
 
 #include "editor/KeepBlend.h"
+#include "midimap/MidiMap.h"
 #include "pad/PadEngine.h"
 #include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
@@ -151,9 +152,19 @@ bool VornTessivaEditor::keyPressed (const juce::KeyPress& key)
     }
 
     // Esc steps back out of one thing per press, the most recent kind first.
-    if (cancelMidiLearn && cancelMidiLearn())
+    if (cancelLearn())
     {
         say ("MIDI LEARN CANCELLED");
+        return true;
+    }
+    if (randomDock != nullptr)
+    {
+        toggleRandomDock();
+        return true;
+    }
+    if (resetDock != nullptr)
+    {
+        toggleResetPanel();
         return true;
     }
     if (recordingBusy())
@@ -189,9 +200,14 @@ bool VornTessivaEditor::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+bool VornTessivaEditor::cancelLearn()
+{
+    return proc.midiMap->learnTarget.load() >= 0 && proc.midiMap->learnTarget.exchange (-1) >= 0;
+}
+
 void VornTessivaEditor::wayBack (bool closeCredits)
 {
-    if (cancelMidiLearn && cancelMidiLearn())
+    if (cancelLearn())
         say ("MIDI LEARN  |  CANCELLED");
     if (! closeCredits && isShowing())
         grabKeyboardFocus();

@@ -36,10 +36,6 @@ const char* const soundPatterns = "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3;*.caf;*
 
 void VornTessivaEditor::setUpMenus()
 {
-    showMenu = [] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> handler)
-    {
-        juce::PopupMenu (menu).showMenuAsync (options, std::move (handler));
-    };
     openChooser = [this] (const ChooserAsk& a, std::function<void (const juce::File&)> done)
     {
         chooser = std::make_unique<juce::FileChooser> (a.title, a.start, a.patterns, true);

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "midimap/MidiMap.h"
 #include "pad/PadEngine.h"
 #include "processor/Map.h"
 
@@ -56,6 +57,8 @@ public:
     void setValues (const vorn::tessiva::ParamValues& values, const juce::String& stepName);
     // ESCARCHA on or off, as one undo step.
     void toggleFreeze();
+    // The 75 values as the parameters hold them, each in its row's own units.
+    vorn::tessiva::ParamValues plainValues() const;
 
     // Notices for the status line; a notice while no handler is installed is dropped.
     std::function<void (const juce::String&)> onStatus;
@@ -98,7 +101,21 @@ public:
     bool showingOriginal = false;
     juce::Random random;
 
+    // RESET: every row of the parts named ("THREAD" .. "LFO", "SHORES") back to its default,
+    // and with SHORES the shores emptied, as one undo step named after the parts it touched.
+    struct ResetResult
+    {
+        juce::StringArray named;   // the parts the step names (SHORES only when a shore was set)
+        bool changed = false;      // false: everything named was already at its start, no step
+    };
+    ResetResult applyReset (const juce::StringArray& parts);
+
     // ---- shores and the VAIVÉN crossing
+    // RESET's hold on the shores until they live here: whether any shore B .. H is set, and
+    // emptying all eight inside the open undo step (so one undo brings them back with the
+    // values). Unset: there are no shores to reset.
+    std::function<bool()> shoresHeld;
+    std::function<void()> emptyShoresInStep;
 
     // ---- pad
     // Never null after construction; the block hands it the song, its timer moves the targets.
@@ -124,10 +141,22 @@ public:
     bool recordFromInput = true;
 
     // ---- MIDI
+    // What a MIDI action target (100000 + action) does; named by getMidiActionName.
+    enum class MidiAction : int { random = 0, nextPreset, previousPreset, escarcha, tide, undo, redo };
+    static juce::String getMidiActionName (int action);
+    // The display text of a MIDI target: a row's name, "WXYZ X".."WXYZ W" or an action's name.
+    juce::String describeMidiTarget (int target) const;
+    // The MIDI follow-ups of one timer tick: learn hints and notices, program changes, actions.
+    void runMidi();
+    // The 100 ms timer's work, in its order; does nothing off the message thread.
+    void runFollowUps();
+
+    std::unique_ptr<vorn::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };      // listen channel 1..16, 0 = omni
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> programChange { true };
     std::atomic<bool> midiThru { false };
+    bool randomRequested = false;            // set by the MIDI action RANDOM; the editor rolls
 
     // ---- map
     // Previews a MAP sound (a negative index stops the preview). A sound that is not loaded yet
@@ -177,6 +206,7 @@ private:
     // Adds a sound to `keepAlive` once.
     void keepSoundAlive (const std::shared_ptr<const vorn::tessiva::Sample>& sound);
     void timerCallback() override;
+    juce::String midiFileNotice;   // what reading the MIDI map file refused, shown once a handler listens
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTessivaProcessor)
 };

@@ -3,6 +3,7 @@
 #include "MenusFixture.h"
 
 #include "editor/EditorSettings.h"
+#include "midimap/MidiMap.h"
 #include "pad/PadEngine.h"
 
 using namespace vorn::tessiva;
@@ -138,10 +139,11 @@ TEST_F (Keys, EscStepsBackOneThingPerPress)
 {
     auto& e = openRecorded();
     const juce::KeyPress esc (juce::KeyPress::escapeKey);
-    bool learning = true;
-    e.cancelMidiLearn = [&learning] { return std::exchange (learning, false); };
 
-    // Everything at once: a learn, a map recording with REC armed, the frost, the pad driving.
+    // Everything at once: a learn, the RANDOM dock, a map recording with REC armed, the frost,
+    // the pad driving; then the RESET dock once RANDOM has gone. (Opening a dock ends a learn.)
+    e.toggleRandomDock();
+    processor.midiMap->learnTarget = row::tone;
     e.showMap (true);
     e.mapView.setRecord (true);
     e.mapView.recording = true;
@@ -156,7 +158,14 @@ TEST_F (Keys, EscStepsBackOneThingPerPress)
 
     struct Press { juce::String status; std::function<void()> after; };
     const Press presses[] {
-        { "MIDI LEARN CANCELLED", [&] { EXPECT_FALSE (learning); EXPECT_TRUE (e.mapView.recording); } },
+        { "MIDI LEARN CANCELLED", [&] {
+              EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
+              EXPECT_NE (e.randomDock, nullptr); } },
+        { "MIDI LEARN CANCELLED", [&] {
+              EXPECT_EQ (e.randomDock, nullptr);
+              EXPECT_TRUE (e.mapView.recording);
+              e.toggleResetPanel(); } },
+        { "MIDI LEARN CANCELLED", [&] { EXPECT_EQ (e.resetDock, nullptr); EXPECT_TRUE (e.mapView.recording); } },
         { "RECORD  |  STOPPED", [&] {
               EXPECT_EQ (processor.engine.recordCommand.load(), take::stopAndKeep);
               EXPECT_FALSE (e.mapView.recording);
@@ -182,9 +191,9 @@ TEST_F (Keys, EscStepsBackOneThingPerPress)
 TEST_F (Keys, WayBackCancelsALearnInItsOwnWordsAndTheHeaderKeysUndo)
 {
     auto& e = openRecorded();
-    bool learning = true;
-    e.cancelMidiLearn = [&learning] { return std::exchange (learning, false); };
+    processor.midiMap->learnTarget = row::tone;
     e.wayBack (true);
+    EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
     EXPECT_EQ (e.status(), "MIDI LEARN  |  CANCELLED");
     e.say ("BEFORE");
     e.wayBack (false);
