@@ -202,7 +202,7 @@ bool VornTessivaEditor::keyPressed (const juce::KeyPress& key)
 
 bool VornTessivaEditor::cancelLearn()
 {
-    return proc.midiMap->learnTarget.load() >= 0 && proc.midiMap->learnTarget.exchange (-1) >= 0;
+    return proc.midiMap->cancelLearning();
 }
 
 void VornTessivaEditor::wayBack (bool closeCredits)

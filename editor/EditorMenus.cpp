@@ -64,6 +64,7 @@ void VornTessivaEditor::setUpMenus()
     saveButton.onClick = [this] { savePreset(); };
     skinKey.onClick = [this] { showViewMenu(); };
     keepButton.onClick = [this] { keep(); };
+    midiKey.onClick = [this] { showMidiLinks(); };
 }
 
 bool VornTessivaEditor::recordingBusy() const

@@ -122,6 +122,12 @@ public:
     // ---- VAIVÉN KEEP
     void keep();
 
+    // ---- the MIDI links menu (the MIDI key); while a learn is armed the key cancels it instead
+    void showMidiLinks();
+    // Opens the standalone application's audio and MIDI device settings; the application fills
+    // it in, a plug-in host leaves it empty.
+    static std::function<void()>& standalonePorts();
+
     // ---- keys and the way back
     // Cancels a pending MIDI learn; closing an overlay (closeCredits false) gives the keyboard
     // back to the editor, opening one (true) closes the credits page.
