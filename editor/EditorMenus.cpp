@@ -3,6 +3,7 @@
 
 #include "editor/Fit.h"
 #include "engine/FactoryThread.h"
+#include "midimap/MidiMap.h"
 #include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 #include "views/ShownValues.h"
@@ -65,6 +66,8 @@ void VornTessivaEditor::setUpMenus()
     skinKey.onClick = [this] { showViewMenu(); };
     keepButton.onClick = [this] { keep(); };
     midiKey.onClick = [this] { showMidiLinks(); };
+    onMidiMenu = [this] (juce::Component& control, int target) { showControlMidiMenu (control, target); };
+    midiLearnPending = [this] { return proc.midiMap->learnTarget.load() >= 0; };
 }
 
 bool VornTessivaEditor::recordingBusy() const

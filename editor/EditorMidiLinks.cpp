@@ -2,6 +2,7 @@
 // unload and undo, the Controllers folder, and the MIDI settings kept with the project.
 #include "editor/VornTessivaEditor.h"
 
+#include "editor/MidiMenu.h"
 #include "midimap/MidiMap.h"
 #include "processor/ProductFolder.h"
 #include "processor/VornTessivaProcessor.h"
@@ -17,6 +18,44 @@ void recountNrpn (vorn::MidiMap& map)
     map.nrpnLinks.store (map.userLayer.nrpnInUse() + map.mapLayer.nrpnInUse());
 }
 } // namespace
+
+void VornTessivaEditor::showControlMidiMenu (juce::Component& control, int target)
+{
+    auto& map = *proc.midiMap;
+    ui::MidiMenuFacts facts;
+    facts.description = proc.describeMidiTarget (target);
+    for (const auto& link : map.getLinks())
+        if (link.target == target)
+        {
+            facts.link = vorn::MidiMap::describeControl (link);
+            break;
+        }
+    facts.learnPending = map.learnTarget.load() >= 0;
+
+    juce::Component::SafePointer<VornTessivaEditor> safe (this);
+    showMidiMenuOf (control, facts, [safe, target, description = facts.description] (int result)
+    {
+        if (safe == nullptr)
+            return;
+        auto& e = *safe;
+        auto& m = *e.proc.midiMap;
+        if (result == 1)
+        {
+            m.startLearning (target);
+            e.say ("MIDI LEARN  |  " + description + "  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
+        }
+        else if (result == 2)
+        {
+            m.forget (target);
+            e.say ("MIDI  |  " + description + "  |  FORGOTTEN");
+        }
+        else if (result == 3)
+        {
+            m.cancelLearning();
+            e.say ("MIDI LEARN  |  CANCELLED");
+        }
+    });
+}
 
 std::function<void()>& VornTessivaEditor::standalonePorts()
 {

@@ -5,6 +5,7 @@
 
 #include "../views/ViewFixtures.h"
 #include "editor/EditorSettings.h"
+#include "midimap/MidiMap.h"
 #include "engine/FactoryPresets.h"
 #include "support/MessageLoop.h"
 
@@ -38,6 +39,7 @@ TEST_F (EditorEndToEnd, AScriptOfMenusKeysAndFilesWhileAudioRuns)
 
     std::atomic<bool> done { false };
     std::atomic<float> loudest { 0.0f };
+    std::atomic<int> ccToSend { -1 };   // a CC 74 value the next block carries
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 512);
@@ -49,6 +51,9 @@ TEST_F (EditorEndToEnd, AScriptOfMenusKeysAndFilesWhileAudioRuns)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
                     buffer.setSample (c, i, noise.nextFloat() * 0.1f - 0.05f);
+            midi.clear();
+            if (const int v = ccToSend.exchange (-1); v >= 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, v), 0);
             processor.processBlock (buffer, midi);
             loudest = std::max (loudest.load(), buffer.getMagnitude (0, 512));
             next += std::chrono::microseconds (10667);
@@ -83,6 +88,56 @@ TEST_F (EditorEndToEnd, AScriptOfMenusKeysAndFilesWhileAudioRuns)
     EXPECT_EQ (processor.presetName, "INIT");
     EXPECT_EQ (lastStep(), "THREAD 2  LOW HUM");
 
+    // RANDOM rolls, ORIGINAL goes back, undo brings the roll back, Esc closes the dock.
+    e.randomKey.triggerClick();
+    settle();
+    ASSERT_NE (e.randomDock, nullptr);
+    const float toneBefore = processor.raw[row::tone]->load();
+    e.rollParts ({ "COLOR" }, 1.0f);
+    settle();
+    EXPECT_EQ (lastStep(), "RANDOM  COLOR");
+    const float rolledTone = processor.raw[row::tone]->load();
+    e.flipOriginal();
+    settle();
+    EXPECT_EQ (lastStep(), "ORIGINAL");
+    EXPECT_NEAR (processor.raw[row::tone]->load(), toneBefore, 0.5f);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    settle();
+    EXPECT_NEAR (processor.raw[row::tone]->load(), rolledTone, 0.5f);
+    EXPECT_EQ (lastStep(), "RANDOM  COLOR");
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    settle();
+    EXPECT_EQ (e.randomDock, nullptr);
+    picture ("3-rolled");
+
+    // A popup click on TONE gives its MIDI menu; LEARN, then a CC through the MIDI buffer.
+    e.onMidiMenu (e.toneKnob, row::tone);
+    EXPECT_EQ (target, &e.toneKnob);
+    choose (1);
+    EXPECT_EQ (e.status(), "MIDI LEARN  |  TONE  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
+    ccToSend = 64;
+    for (int i = 0; i < 40 && processor.midiMap->learnTarget.load() >= 0; ++i)
+        settle();
+    EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
+    const auto links = processor.midiMap->getLinks();
+    ASSERT_EQ (links.size(), 1u);
+    EXPECT_EQ (links[0].target, (int) row::tone);
+    EXPECT_EQ (links[0].number, 74);
+
+    // The COLOR module's menu: RESET, then Ctrl+Z.
+    for (const auto& zone : e.moduleZones())
+        if (zone.name.contains ("COLOR"))
+            e.showModuleMenu (zone);
+    ASSERT_NE (line (1), nullptr);
+    EXPECT_TRUE (line (1)->text.startsWith ("RESET "));
+    const float toneNow = processor.raw[row::tone]->load();
+    choose (1);
+    settle();
+    EXPECT_NEAR (processor.raw[row::tone]->load(), getParamSpec (row::tone).def, 0.5f);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    settle();
+    EXPECT_NEAR (processor.raw[row::tone]->load(), toneNow, 0.5f);
+
     // The frost, then Esc thaws it as a step of its own.
     processor.toggleFreeze();
     settle();
@@ -90,7 +145,7 @@ TEST_F (EditorEndToEnd, AScriptOfMenusKeysAndFilesWhileAudioRuns)
     settle();
     EXPECT_EQ (e.status(), "ESCARCHA  |  THAWED  |  THE THREAD MOVES AGAIN");
     EXPECT_EQ (lastStep(), "ESCARCHA  OFF");
-    picture ("3-thawed");
+    picture ("4-thawed");
 
     // Saved through the chooser, changed, and loaded back from MY PRESETS.
     setRaw (row::tone, 2500.0f);
@@ -108,7 +163,7 @@ TEST_F (EditorEndToEnd, AScriptOfMenusKeysAndFilesWhileAudioRuns)
     EXPECT_EQ (e.status(), "PRESET  |  EVENING");
     EXPECT_NEAR (processor.raw[row::tone]->load(), 2500.0f, 1.0f);
     EXPECT_EQ (lastStep(), "PRESET  evening");
-    picture ("4-reloaded");
+    picture ("5-reloaded");
 
     // The VORN skin from the View menu, stored in the settings file.
     e.skinKey.triggerClick();
@@ -118,7 +173,7 @@ TEST_F (EditorEndToEnd, AScriptOfMenusKeysAndFilesWhileAudioRuns)
     settle();
     EXPECT_EQ (currentSkin(), Skin::vorn);
     EXPECT_EQ (vorn::tessiva::ui::openEditorSettings()->getIntValue ("skin", -1), 0);
-    picture ("5-vorn");
+    picture ("6-vorn");
 
     done = true;
     audio.join();
