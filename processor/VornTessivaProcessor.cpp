@@ -73,9 +73,6 @@ const juce::String VornTessivaProcessor::getProgramName (int index)
 
 void VornTessivaProcessor::changeProgramName (int, const juce::String&) {}
 
-void VornTessivaProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VornTessivaProcessor::setStateInformation (const void*, int) {}
-
 bool VornTessivaProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto mono = juce::AudioChannelSet::mono();

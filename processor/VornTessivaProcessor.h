@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "processor/Ferry.h"
 #include "processor/Map.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -56,6 +57,11 @@ public:
     // ESCARCHA on or off, as one undo step.
     void toggleFreeze();
 
+    // ---- saved state
+    // A copy of the parameter state (the PAD child included) with the preset name, factory
+    // index and version on it: what user preset files hold.
+    juce::ValueTree makeStateTree();
+
     // Notices for the status line; a notice while no handler is installed is dropped.
     std::function<void (const juce::String&)> onStatus;
 
@@ -98,6 +104,24 @@ public:
     juce::Random random;
 
     // ---- shores and the VAIVÉN crossing
+    // A stored set of control values the crossing can carry the sound to.
+    struct Shore
+    {
+        juce::String name;
+        vorn::tessiva::ParamValues values {};
+    };
+    using Shores = std::array<std::optional<Shore>, 8>;
+
+    // Makes `next` the shores and hands B to H over to the audio thread (A is always the knobs).
+    void putShores (const Shores& next);
+    // Puts `next` as one undo step named after `label`.
+    void changeShores (const Shores& next, const juce::String& label);
+    // RESET with SHORES ticked: empties every shore inside the undo step already open, so the
+    // values and the shores come back together with one undo.
+    void addShoresReset();
+
+    vorn::vaiven::Ferry ferry;
+    Shores shores;
 
     // ---- pad
 
@@ -148,6 +172,8 @@ private:
     juce::MidiBuffer midiScratch;                // the block's filtered MIDI
     float lastPosition = -1.0f;                  // POSITION at its last move, -1 = none yet
     juce::AudioBuffer<float> sideBuffer;         // the block's side-chain input
+    std::array<float, vorn::tessiva::kNumParams> knobs01 {};     // the block's values, normalised
+    std::array<float, vorn::tessiva::kNumParams> crossed01 {};   // the shores blended, normalised
 
     struct Song
     {
@@ -163,6 +189,7 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     void takeParameterSnapshot() noexcept;
     Song readSong() const noexcept;
+    void crossShores (const Song& song, int samples) noexcept;
     void prepareInput (juce::AudioBuffer<float>& buffer) noexcept;
     void renderChunks (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const Song& song) noexcept;
     void publish() noexcept;
@@ -172,6 +199,13 @@ private:
     std::shared_ptr<const vorn::tessiva::Sample> cachedMapSound (int mapIndex);
     void handToAudition (std::shared_ptr<const vorn::tessiva::Sample> sound);
     void timerCallback() override;
+
+    // The MIDI parts of the saved state: the MIDI settings now, the MIDI map once it is built.
+    void writeMidiState (juce::ValueTree& root) const;
+    void readMidiState (const juce::ValueTree& midiMap, const juce::ValueTree& settings);
+    void writeThreads (juce::ValueTree& root) const;
+    void restoreThreads (const juce::ValueTree& threads, const juce::ValueTree& oneThread);
+    void restoreParameters (juce::ValueTree& tree);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTessivaProcessor)
 };
