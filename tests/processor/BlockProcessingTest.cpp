@@ -153,13 +153,19 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         processor.engine.slots[0] = vorn::test::makeSyntheticThread();
     }
 
-    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; };
+    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; bool shores = false; };
     const Scenario scenarios[] {
         { "INIT", {}, false },
         { "dense, LFOs on", { { 5, 120.0f }, { 4, 2000.0f }, { 11, 24.0f }, { 13, 0.5f }, { 53, 1.0f }, { 58, 1.0f }, { 63, 1.0f } }, false },
         { "KEYS with eight notes", { { 16, 1.0f }, { 5, 120.0f } }, true },
         { "SOURCE LIVE", { { 0, 1.0f } }, false },
         { "COLOR, ECHO and SPACE", { { 0, 0.0f }, { 20, 1.0f }, { 24, 0.5f }, { 25, 1.0f }, { 26, 3.0f }, { 32, 3.0f } }, false },
+        { "VAIVÉN gliding along eight shores as they change",
+          { { row::vaivenOn, 1.0f }, { row::vaivenRoute, 6.0f }, { row::vaivenCrossing, 1.0f }, { row::vaivenPos, 1.0f } },
+          false, true },
+        { "VAIVÉN on the pad with a tide",
+          { { row::vaivenPad, 1.0f }, { row::vaivenTide, 1.0f }, { row::vaivenTideShape, 3.0f }, { row::vaivenTideRate, 0.0f } },
+          false, true },
     };
 
     juce::Random noise (7);
@@ -175,6 +181,21 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
                     buffer.setSample (c, i, noise.nextFloat() * 0.2f - 0.1f);
+            // New shores are handed over between blocks, so the audio side adopts them while trapped.
+            if (scenario.shores && (block == 20 || block == 30))
+            {
+                VornTessivaProcessor::Shores shores;
+                for (int k = 1; k < 8; ++k)
+                {
+                    VornTessivaProcessor::Shore shore;
+                    for (int i = 0; i < kNumParams; ++i)
+                        shore.values[(size_t) i] = getParamSpec (i).toNormalised (0.0f) + (float) ((k + block) % 3) * 0.25f;
+                    for (int i = 0; i < kNumParams; ++i)
+                        shore.values[(size_t) i] = getParamSpec (i).fromNormalised (shore.values[(size_t) i]);
+                    shores[(size_t) k] = shore;
+                }
+                processor.putShores (shores);
+            }
             if (scenario.notes && block == 20)
                 for (int n = 0; n < 8; ++n)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 60 + n, (juce::uint8) 100), n * 60);
