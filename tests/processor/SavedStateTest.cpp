@@ -473,9 +473,9 @@ const std::vector<Damaged>& damagedBlocks()
               const auto text = stateText (param ("tone", "1000") + "<VAIVEN><SHORE index=\"1\" name=\"B\" values=\"tone=300\"/></VAIVEN>");
               return frame (text.substring (0, text.indexOf ("name=\"B") + 4)); }, nullptr },
         { "DeepNesting", [] {
-              juce::String open, close;
-              for (int i = 0; i < 200000; ++i) { open << "<a>"; close << "</a>"; }
-              return frame (stateText (open + close)); }, nullptr },
+              std::string open, close;   // juce::String grows one append at a time
+              for (int i = 0; i < 200000; ++i) { open += "<a>"; close += "</a>"; }
+              return frame (stateText (juce::String (open + close))); }, nullptr },
         { "NestedOneLevelTooDeep", [] {
               return frame (stateText ("<a><b><c><d><e><f><g><h/></g></f></e></d></c></b></a>")); }, nullptr },
         { "Doctype", [] {
