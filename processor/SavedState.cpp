@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 using namespace vorn::tessiva;
 
@@ -182,33 +184,47 @@ void VornTessivaProcessor::setStateInformation (const void* data, int sizeInByte
 
 void VornTessivaProcessor::restoreParameters (juce::ValueTree& tree)
 {
+    struct Limits { double low, high, fallback; };
+    std::map<juce::String, Limits> limits;
     for (auto* parameter : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         if (ranged == nullptr)
             continue;
-
         const auto& range = ranged->getNormalisableRange();
         double fallback = ranged->convertFrom0to1 (ranged->getDefaultValue());
         // States from before KEYS and DRY were switches had keys on and no dry signal.
         if (ranged->paramID == getParamSpec (row::keysOn).id) fallback = 1.0;
         if (ranged->paramID == getParamSpec (row::dryOn).id) fallback = 0.0;
+        limits[ranged->paramID] = { range.start, range.end, fallback };
+    }
 
-        auto child = tree.getChildWithProperty ("id", ranged->paramID);
-        if (! child.isValid())
-        {
-            // The framework would keep the value a missing parameter had; a state means its default.
-            child = juce::ValueTree ("PARAM");
-            child.setProperty ("id", ranged->paramID, nullptr);
-            child.setProperty ("value", fallback, nullptr);
-            tree.appendChild (child, nullptr);
+    // The framework reads a value from every child naming a parameter, whatever its type and
+    // however often it appears: each one is held to its range.
+    std::set<juce::String> present;
+    for (auto child : tree)
+    {
+        const auto id = child.getProperty ("id").toString();
+        const auto found = limits.find (id);
+        if (found == limits.end())
             continue;
-        }
-
+        present.insert (id);
+        const auto& limit = found->second;
         const auto number = readNumber (child.getProperty ("value").toString());
-        const double held = heldTo (number, range.start, range.end, fallback);
+        const double held = heldTo (number, limit.low, limit.high, limit.fallback);
         if (! number || held != *number)
             child.setProperty ("value", held, nullptr);
+    }
+
+    // The framework would keep the value a missing parameter had; a state means its default.
+    for (const auto& [id, limit] : limits)
+    {
+        if (present.count (id) != 0)
+            continue;
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", limit.fallback, nullptr);
+        tree.appendChild (child, nullptr);
     }
 
     keepOldDriveLevel (tree);

@@ -524,6 +524,14 @@ const std::vector<Damaged>& damagedBlocks()
               for (int i = 0; i < kNumParams; ++i)
                   EXPECT_TRUE (std::isfinite (value (p, i))) << i;
           } },
+        { "ParametersNamedTwiceOrByOtherChildren", [] {
+              return frame (stateText (param ("tone", "1000") + param ("spray", "0.5") + param ("spray", "nan")
+                                       + "<PAD id=\"pitch\" value=\"inf\"/>")); },
+          [] (VornTessivaProcessor& p) {
+              EXPECT_NEAR (value (p, row::tone), 1000.0f, 0.01f);
+              EXPECT_EQ (value (p, row::spray), getParamSpec (row::spray).def);
+              EXPECT_EQ (value (p, row::pitch), getParamSpec (row::pitch).def);
+          } },
         { "OddVersions", [] { return frame (stateText (param ("tone", "1000") + param ("colorOn", "1"), "-1.-1.x.y")); },
           [] (VornTessivaProcessor& p) { EXPECT_NEAR (value (p, row::tone), 1000.0f, 0.01f); } },
         { "RelativeThreadPath", [] { return frame (stateText (param ("tone", "1000") + threadsWithFile ("sounds/rain.wav"))); },
