@@ -52,6 +52,9 @@ std::optional<juce::String> readText (const juce::File& file, juce::int64 maxByt
         bytes += 3;
         size -= 3;
     }
+    // Text that is not UTF-8 is refused: a stray lead byte would carry any reader past its end.
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        return {};
     return juce::String::fromUTF8 (bytes, (int) size);
 }
 

@@ -26,7 +26,8 @@ bool mayRead (const juce::File& file, juce::int64 maxBytes);
 
 // The file's bytes, or nothing when it may not be read or the read fails.
 std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes);
-// The file's text as UTF-8 (a byte-order mark is skipped), or nothing.
+// The file's text as UTF-8 (a byte-order mark is skipped), or nothing; text that is not valid
+// UTF-8 counts as unreadable.
 std::optional<juce::String> readText (const juce::File& file, juce::int64 maxBytes = kMaxTextFile);
 
 // How deep the elements of an XML text nest, or -1 for text that carries a DOCTYPE or an

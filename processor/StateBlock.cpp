@@ -27,8 +27,12 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, size_t size)
     if (length == 0)
         return nullptr;
 
-    const auto textBytes = juce::jmin (length, size - header);
-    const auto text = bytes[header] == 0 ? juce::String() : juce::String::fromUTF8 (bytes + header, (int) textBytes);
+    const auto textBytes = (int) juce::jmin (length, size - header);
+    // Text that is not UTF-8 is refused whole: a stray lead byte would carry any reader of
+    // the text past its end.
+    if (! juce::CharPointer_UTF8::isValidString (bytes + header, textBytes))
+        return nullptr;
+    const auto text = bytes[header] == 0 ? juce::String() : juce::String::fromUTF8 (bytes + header, textBytes);
     return vorn::files::parseXml (text, kStateDepth);
 }
 

@@ -485,6 +485,13 @@ const std::vector<Damaged>& damagedBlocks()
               return frame ("<FOO><MIDI_SETTINGS channel=\"3\"/><VAIVEN/><THREADS><THREAD slot=\"0\"/></THREADS>"
                             + param ("tone", "1000") + "</FOO>"); }, nullptr },
         { "NotXml", [] { return frame ("just some words"); }, nullptr },
+        { "NotUtf8", [] {
+              auto block = frame (stateText (param ("tone", "1000") + "<VAIVEN><SHORE index=\"1\" name=\"BB\"/></VAIVEN>"));
+              auto* bytes = static_cast<char*> (block.getData());
+              const auto at = juce::String::fromUTF8 (bytes + 8, (int) block.getSize() - 9).indexOf ("BB") + 8;
+              bytes[at] = (char) 0xff;
+              bytes[at + 1] = (char) 0xf0;
+              return block; }, nullptr },
         { "OverSixtyFourMegabytes", [] {
               // A readable state, padded with blanks after its root to one byte over the limit.
               const auto text = stateText (param ("tone", "1000"));
