@@ -15,12 +15,14 @@ namespace
 
 VornTessivaProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Both live until the process ends: the framework's own statics go first at exit.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
     static auto* instance = [] {
         auto* made = new VornTessivaProcessor();
         made->prepareToPlay (48000.0, 256);
         return made;
     }();
+    juce::ignoreUnused (juce);
     return *instance;
 }
 
