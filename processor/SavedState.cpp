@@ -9,7 +9,6 @@
 #include "processor/StateBlock.h"
 #include "processor/StateMigration.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +22,7 @@ namespace
 
 const juce::String kVersion { "0.4.8" };
 
-// Rows a shore does not store: ESCARCHA, MIX LOCK, VAIVÉN's own rows and TEMPO never cross.
+// The rows a shore stores: all but ESCARCHA, MIX LOCK, VAIVÉN's own rows and TEMPO.
 bool shoreKeeps (int i)
 {
     return i != row::freeze && (i < row::mixLock || i > row::tempo);
@@ -37,7 +36,6 @@ std::optional<double> readNumber (const juce::String& text)
         return {};
     const char* start = trimmed.toRawUTF8();
     char* end = nullptr;
-    errno = 0;
     const double value = std::strtod (start, &end);
     if (end == start || *end != 0)
         return {};
