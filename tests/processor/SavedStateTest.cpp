@@ -246,9 +246,13 @@ TEST (SavedState, ARichStateComesBackByteForByte)
         ASSERT_TRUE (second.shores[(size_t) k].has_value());
         EXPECT_EQ (second.shores[(size_t) k]->name, first.shores[(size_t) k]->name);
         for (int i = 0; i < kNumParams; ++i)
+        {
             if (i != row::freeze && (i < row::mixLock || i > row::tempo))
+            {
                 EXPECT_NEAR (second.shores[(size_t) k]->values[(size_t) i], first.shores[(size_t) k]->values[(size_t) i],
                              1e-5f * std::abs (first.shores[(size_t) k]->values[(size_t) i]) + 1e-9f);
+            }
+        }
     }
     EXPECT_EQ (slot (second, 0), factorySound); // the very same factory sound
     for (int s = 1; s < 4; ++s)
