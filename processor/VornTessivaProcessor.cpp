@@ -1,5 +1,6 @@
 #include "processor/VornTessivaProcessor.h"
 
+#include "editor/VornTessivaEditor.h"
 #include "engine/FactoryPresets.h"
 #include "engine/FactoryThread.h"
 #include "engine/SafeFiles.h"
@@ -52,9 +53,8 @@ bool VornTessivaProcessor::acceptsMidi() const { return true; }
 bool VornTessivaProcessor::producesMidi() const { return false; }
 bool VornTessivaProcessor::isMidiEffect() const { return false; }
 
-// Until the product's own editor stands, the shell shows its generic parameter editor.
-juce::AudioProcessorEditor* VornTessivaProcessor::createEditor() { return nullptr; }
-bool VornTessivaProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* VornTessivaProcessor::createEditor() { return new VornTessivaEditor (*this); }
+bool VornTessivaProcessor::hasEditor() const { return true; }
 
 int VornTessivaProcessor::getNumPrograms() { return (int) getFactoryPresets().size(); }
 int VornTessivaProcessor::getCurrentProgram() { return factory; }

@@ -4,6 +4,7 @@
 
 work=$(mktemp -d)
 export HOME="$work/home"
+unset XDG_CONFIG_HOME
 mkdir -p "$HOME/.config"
 export JACK_DEFAULT_SERVER="vorn-app-$$"
 export JACK_NO_AUDIO_RESERVATION=1

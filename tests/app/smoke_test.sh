@@ -20,6 +20,12 @@ rms=$(sox "$work/out.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 awk -v rms="${rms:-0}" 'BEGIN { exit !(rms > 0.001) }' || fail "the output is silent (RMS ${rms:-none})"
 kill -0 "$app_pid" 2>/dev/null || fail "the application died while running"
 
+# A picture of the window for a person to look at, beside the editor's own pictures.
+shot_dir="$(cd "$(dirname "$app")/.." && pwd)/pictures"
+mkdir -p "$shot_dir"
+import -window root "$shot_dir/standalone.png" > "$work/import.log" 2>&1 \
+    || fail "could not take a screenshot of the window"
+
 quit_app
 [ -f "$settings" ] || fail "the shell settings were not kept"
 echo "$test_name: passed (output RMS $rms)"

@@ -14,6 +14,8 @@ int main (int argc, char** argv)
     if (mkdtemp (home.data()) == nullptr)
         return 2;
     setenv ("HOME", home.c_str(), 1);
+    // The editor's settings follow XDG_CONFIG_HOME when it is set: keep them in HOME too.
+    unsetenv ("XDG_CONFIG_HOME");
 
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;
