@@ -1,5 +1,6 @@
 // Writes a known state into the standalone shell's settings file, or checks that the state the
-// shell saved there still holds it: a moved parameter, a shore and a thread's file.
+// shell saved there still holds it: a moved parameter, a shore, a thread's file and the MIDI
+// listen channel.
 //   vorn_state_tool write <settings file> <sound file>
 //   vorn_state_tool check <settings file> <sound file>
 #include "processor/VornTessivaProcessor.h"
@@ -13,6 +14,7 @@ namespace
 
 constexpr float kSpray = 0.77f;
 constexpr float kShoreTone = 450.0f;
+constexpr int kListenChannel = 7;
 const juce::String kShoreName { "KEPT SHORE" };
 
 std::unique_ptr<juce::PropertiesFile> open (const juce::String& path)
@@ -34,6 +36,8 @@ int write (const juce::String& settingsPath, const juce::File& sound)
     shore.values[row::tone] = kShoreTone;
     shores[3] = shore;
     processor.putShores (shores);
+
+    processor.midiChannel = kListenChannel;
 
     if (! processor.loadThread (sound, 2))
     {
@@ -73,6 +77,8 @@ int check (const juce::String& settingsPath, const juce::File& sound)
     const auto& shore = processor.shores[3];
     expect (shore.has_value() && shore->name == kShoreName, "shore D");
     expect (shore.has_value() && std::abs (shore->values[row::tone] - kShoreTone) < 0.01f, "shore D's TONE");
+
+    expect (processor.midiChannel.load() == kListenChannel, "the MIDI listen channel");
 
     std::shared_ptr<const Sample> thread;
     {
