@@ -98,7 +98,7 @@ void VornTessivaEditor::paintContent (juce::Graphics& g)
     const auto source = sourceBox.getBounds().toFloat();
     g.setColour (p[6]);
     g.fillRect (source.getX(), source.getBottom() + 1.0f, source.getWidth(), 3.0f);
-    g.setColour (display.recordState == 2 ? p[11] : p.at (9, 0xcc));
+    g.setColour (display.recordState == take::recording ? p[11] : p.at (9, 0xcc));
     g.fillRect (source.getX(), source.getBottom() + 1.0f, ui::meterWidth (source.getWidth(), display.inputPeak), 3.0f);
 
     g.setColour (label);

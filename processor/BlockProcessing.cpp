@@ -14,8 +14,6 @@ using namespace vorn::tessiva;
 namespace
 {
 constexpr int kChunk = 64;
-constexpr int kPositionRow = 1;
-constexpr int kTempoRow = 52;
 constexpr float kHeardThreshold = 0.0001f;
 } // namespace
 
@@ -47,7 +45,7 @@ void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     filterMidi (midi, midiScratch, midiChannel.load (std::memory_order_relaxed),
                 programChange.load (std::memory_order_relaxed));
 
-    const float position = blockValues[kPositionRow];
+    const float position = blockValues[row::position];
     if (std::abs (position - lastPosition) > 0.00001f)
     {
         if (lastPosition >= 0.0f)
@@ -98,7 +96,7 @@ VornTessivaProcessor::Song VornTessivaProcessor::readSong() const noexcept
     }
 
     if (! song.hosted)
-        song.bpm = blockValues[kTempoRow];
+        song.bpm = blockValues[row::tempo];
     song.tempo = song.bpm > 1.0 ? song.bpm : 120.0;
     return song;
 }

@@ -3,7 +3,7 @@
 #include "processor/ProductFolder.h"
 
 #include "engine/FactoryPresets.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/StateMigration.h"
 
 #include <cmath>
@@ -13,19 +13,16 @@ using namespace vorn::tessiva;
 namespace
 {
 
-constexpr int kKeysRow = 16;
-constexpr int kDryRow = 37;
-constexpr int kMixLockRow = 41;
-
-bool keepsCurrent (int row, bool init, bool mixLocked)
+bool keepsCurrent (int index, bool init, bool mixLocked)
 {
-    if (row == kMixLockRow || row == 52) // MIX LOCK, TEMPO
+    const auto within = [index] (int first, int last) { return index >= first && index <= last; };
+    if (index == row::mixLock || index == row::tempo)
         return true;
-    if (mixLocked && row >= 36 && row <= 40) // the mixer under MIX LOCK
+    if (mixLocked && within (row::mix, row::output))
         return true;
     if (init)
         return false;
-    return row == 8 || (row >= 42 && row <= 51) || (row >= 68 && row <= 74); // ESCARCHA, VAIVÉN, threads
+    return index == row::freeze || within (row::vaivenOn, row::vaivenPadY) || within (row::thread, row::weave);
 }
 
 } // namespace
@@ -39,7 +36,7 @@ void VornTessivaProcessor::loadFactoryPreset (int index)
     const Held previous { presetName, factory };
     const auto& preset = bank[(size_t) index];
     const bool init = preset.category == "INIT";
-    const bool mixLocked = raw[kMixLockRow]->load() >= 0.5f;
+    const bool mixLocked = raw[row::mixLock]->load() >= 0.5f;
 
     auto values = preset.values;
     for (int i = 0; i < kNumParams; ++i)
@@ -114,8 +111,8 @@ std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::F
     ParamValues values {};
     for (int i = 0; i < kNumParams; ++i)
         values[(size_t) i] = getParamSpec (i).def;
-    values[kKeysRow] = 1.0f;
-    values[kDryRow] = 0.0f;
+    values[row::keysOn] = 1.0f;
+    values[row::dryOn] = 0.0f;
 
     for (const auto& child : tree)
     {

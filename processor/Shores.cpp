@@ -2,7 +2,7 @@
 // and changed only as undo steps.
 #include "processor/VornTessivaProcessor.h"
 
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 
 #include <cmath>
 

@@ -10,9 +10,6 @@ using namespace vorn::tessiva;
 namespace
 {
 
-constexpr int kRecordInput = 1;
-constexpr int kRecordHeard = 2;
-constexpr int kTakeFinished = 3;
 constexpr int kShortestTake = 64;
 constexpr int kShortestSound = 255;
 constexpr float kTrimThreshold = 0.002f;
@@ -69,18 +66,12 @@ bool writeTake (const juce::File& file, const juce::AudioBuffer<float>& take, do
 
 } // namespace
 
-void VornTessivaProcessor::report (const juce::String& notice) const
-{
-    if (onStatus)
-        onStatus (notice);
-}
-
 void VornTessivaProcessor::startRecording (int slot, bool fromInput)
 {
     const int s = juce::jlimit (0, 4, slot);
     armedSlot = s;
     recordFromInput = fromInput;
-    engine.recordCommand.exchange (fromInput ? kRecordInput : kRecordHeard);
+    engine.recordCommand.exchange (fromInput ? take::startInput : take::startHeard);
 
     const auto thread = "RECORD  |  THREAD " + juce::String (s + 1) + "  |  ";
     report (thread + (fromInput ? "WAITING FOR SOUND ON THE INPUT (PRESS AGAIN TO STOP)"
@@ -97,9 +88,9 @@ void VornTessivaProcessor::pollRecording()
     const int command = engine.recordCommand.load();
     const int state = engine.recordState.load();
 
-    if (state != kTakeFinished)
+    if (state != take::finished)
     {
-        if (state == 0 && command == 0)
+        if (state == take::idle && command == take::none)
             armedSlot = -1; // ended without a take
         return;
     }
@@ -112,13 +103,13 @@ void VornTessivaProcessor::pollRecording()
     const int count = juce::jlimit (1, juce::jmax (1, available), engine.recordCount.load());
     if (available == 0)
     {
-        engine.recordState.exchange (0);
+        engine.recordState.exchange (take::idle);
         return;
     }
     juce::AudioBuffer<float> recorded (2, count);
     recorded.copyFrom (0, 0, engine.recordLeft.data(), count);
     recorded.copyFrom (1, 0, engine.recordRight.data(), count);
-    engine.recordState.exchange (0);
+    engine.recordState.exchange (take::idle);
 
     if (count <= kShortestTake)
         return;

@@ -95,6 +95,12 @@ bool VornTessivaProcessor::isBusesLayoutSupported (const BusesLayout& layout) co
     return input.isDisabled() || input == output;
 }
 
+void VornTessivaProcessor::report (const juce::String& notice) const
+{
+    if (onStatus)
+        onStatus (notice);
+}
+
 void VornTessivaProcessor::timerCallback()
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();

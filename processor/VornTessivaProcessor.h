@@ -198,6 +198,8 @@ private:
     std::shared_ptr<const vorn::tessiva::Sample> slotSound (int slot) const;
     std::shared_ptr<const vorn::tessiva::Sample> cachedMapSound (int mapIndex);
     void handToAudition (std::shared_ptr<const vorn::tessiva::Sample> sound);
+    // Adds a sound to `keepAlive` once.
+    void keepSoundAlive (const std::shared_ptr<const vorn::tessiva::Sample>& sound);
     void timerCallback() override;
 
     // The MIDI parts of the saved state: the MIDI settings now, the MIDI map once it is built.

@@ -134,7 +134,7 @@ TEST_F (CanvasPainting, MetersCaptionsAndFrostFollowTheSound)
     const int meterY = 374 + 24 + 2;
     EXPECT_NE (image.getPixelAt (38 + 40, meterY), quiet.getPixelAt (38 + 40, meterY));
     EXPECT_EQ (image.getPixelAt (38 + 60, meterY), quiet.getPixelAt (38 + 60, meterY));
-    e.display.recordState = 2;
+    e.display.recordState = take::recording;
     EXPECT_TRUE (vorn::test::near (canvas().getPixelAt (38 + 40, meterY), p[11], 2));
 
     // The counts brighten while drops sound.

@@ -151,7 +151,8 @@ TEST_F (EditorControls, EveryRowHasItsControlCaptionLookAndTooltip)
             const auto* parameter = processor.params[(size_t) r.row];
             EXPECT_EQ (slider->getTextFromValue (slider->getValue()),
                        parameter->getText (parameter->convertTo0to1 ((float) slider->getValue()), 0));
-            const bool heardless = r.row == 43 || r.row == 50 || r.row == 51 || r.row == 52;
+            const bool heardless = r.row == row::vaivenPos || r.row == row::vaivenPadX || r.row == row::vaivenPadY
+                                   || r.row == row::tempo;
             EXPECT_EQ (listed (e.knobList, c), ! heardless);
         }
         else if (auto* button = dynamic_cast<juce::Button*> (c))
@@ -160,7 +161,7 @@ TEST_F (EditorControls, EveryRowHasItsControlCaptionLookAndTooltip)
             EXPECT_EQ (button->getButtonText(), juce::String::fromUTF8 (r.caption));
             EXPECT_EQ (props["style"].toString(), r.look);
             EXPECT_TRUE (button->getClickingTogglesState());
-            EXPECT_EQ (listed (e.switchList, c), r.row != 42 && r.row != 45 && r.row != 49);
+            EXPECT_EQ (listed (e.switchList, c), r.row != row::vaivenOn && r.row != row::vaivenTide && r.row != row::vaivenPad);
         }
         else if (auto* box = dynamic_cast<juce::ComboBox*> (c))
         {
@@ -172,7 +173,7 @@ TEST_F (EditorControls, EveryRowHasItsControlCaptionLookAndTooltip)
                 EXPECT_EQ (box->getItemId (i), i + 1);
                 EXPECT_EQ (box->getItemText (i), names[i]);
             }
-            EXPECT_EQ (listed (e.choiceList, c), r.row < 44 || r.row > 48);
+            EXPECT_EQ (listed (e.choiceList, c), r.row < row::vaivenRoute || r.row > row::vaivenCrossing);
         }
         else
         {

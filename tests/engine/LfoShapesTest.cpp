@@ -102,7 +102,7 @@ TEST (Nudge, ConsumesExactlyOneDrawAndStaysInRange)
 
 TEST (Nudge, ToneMovesInTheSkewedRange)
 {
-    const auto& tone = getParamSpec (21);
+    const auto& tone = getParamSpec (row::tone);
     const float lo = tone.fromNormalised (0.38f), hi = tone.fromNormalised (0.62f);
     juce::Random random (3);
     for (int i = 0; i < 5000; ++i)

@@ -59,10 +59,10 @@ struct BlockProcessingTest : ::testing::Test
 
 TEST_F (BlockProcessingTest, AnEmptyBlockStillPublishesAndClearsTheMidi)
 {
-    set (40, -6.0f);
+    set (row::output, -6.0f);
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     run (0);
-    EXPECT_FLOAT_EQ (processor.shown[40].load(), -6.0f);
+    EXPECT_FLOAT_EQ (processor.shown[row::output].load(), -6.0f);
     EXPECT_NE (processor.lastAudioMs.load(), 0u);
     EXPECT_TRUE (midi.isEmpty());
 }
@@ -72,9 +72,9 @@ TEST_F (BlockProcessingTest, LfosMoveInSixtyFourSampleChunksOnTheHostsClock)
     FixedPlayHead head;
     head.ppq = 3.0;
     processor.setPlayHead (&head);
-    set (53, 1.0f); // LFO 1 on, DRIFT at 4 BARS on POSITION by default
-    set (54, 0.0f); // SINE
-    set (55, 0.0f); // 1/32, so the swing shows within a chunk's time
+    set (row::lfo1On, 1.0f); // LFO 1 on, DRIFT at 4 BARS on POSITION by default
+    set (row::lfo1Wave, 0.0f); // SINE
+    set (row::lfo1Rate, 0.0f); // 1/32, so the swing shows within a chunk's time
 
     run (150); // chunks of 64, 64 and 22: the last one starts 128 samples in
 
@@ -82,8 +82,8 @@ TEST_F (BlockProcessingTest, LfosMoveInSixtyFourSampleChunksOnTheHostsClock)
     const double lastChunkClock = 3.0 + 128.0 * 120.0 / 60.0 / rate;
     const float v = lfoValue (0, lastChunkClock / cycle, 7919);
     EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), v);
-    const float knob = getParamSpec (1).def;
-    EXPECT_NEAR (processor.shown[1].load(), juce::jlimit (0.0f, 1.0f, knob + 0.5f * 0.25f * v), 1.0e-6f);
+    const float knob = getParamSpec (row::position).def;
+    EXPECT_NEAR (processor.shown[row::position].load(), juce::jlimit (0.0f, 1.0f, knob + 0.5f * 0.25f * v), 1.0e-6f);
     processor.setPlayHead (nullptr);
 }
 
@@ -92,14 +92,14 @@ TEST_F (BlockProcessingTest, LfoValuesStayPutWhileAllLfosAreOff)
     processor.lfoValues[0].store (0.123f);
     run (256);
     EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), 0.123f);
-    EXPECT_FLOAT_EQ (processor.shown[1].load(), getParamSpec (1).def);
+    EXPECT_FLOAT_EQ (processor.shown[row::position].load(), getParamSpec (row::position).def);
 }
 
 TEST_F (BlockProcessingTest, AValueThatIsNotANumberIsHeardAsItsDefault)
 {
-    processor.raw[40]->store (std::numeric_limits<float>::quiet_NaN());
+    processor.raw[row::output]->store (std::numeric_limits<float>::quiet_NaN());
     auto out = run (128, 0.25f);
-    EXPECT_FLOAT_EQ (processor.shown[40].load(), getParamSpec (40).def);
+    EXPECT_FLOAT_EQ (processor.shown[row::output].load(), getParamSpec (row::output).def);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (out.getSample (c, i)));
@@ -111,7 +111,7 @@ TEST_F (BlockProcessingTest, PositionMovesRestartScanExceptOnTheFirstBlock)
     const Step steps[] { { 0.35f, false }, { 0.350005f, false }, { 0.5f, true }, { 0.5f, false } };
     for (const auto& step : steps)
     {
-        set (1, step.position);
+        set (row::position, step.position);
         processor.engine.scanPhase = 0.5;
         run (64);
         EXPECT_EQ (processor.engine.scanPhase == 0.0, step.restarts) << "position " << step.position;
@@ -138,7 +138,7 @@ TEST_F (BlockProcessingTest, NotesReachTheKeysVoicesThroughTheListenChannel)
 
     std::vector<int> notes;
     for (const auto& voice : processor.engine.voices)
-        if (voice.state != 0)
+        if (voice.state != envelope::idle)
             notes.push_back (voice.note);
     EXPECT_EQ (notes, std::vector<int> { 64 });
 }
@@ -156,10 +156,12 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
     struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; bool shores = false; };
     const Scenario scenarios[] {
         { "INIT", {}, false },
-        { "dense, LFOs on", { { 5, 120.0f }, { 4, 2000.0f }, { 11, 24.0f }, { 13, 0.5f }, { 53, 1.0f }, { 58, 1.0f }, { 63, 1.0f } }, false },
-        { "KEYS with eight notes", { { 16, 1.0f }, { 5, 120.0f } }, true },
-        { "SOURCE LIVE", { { 0, 1.0f } }, false },
-        { "COLOR, ECHO and SPACE", { { 0, 0.0f }, { 20, 1.0f }, { 24, 0.5f }, { 25, 1.0f }, { 26, 3.0f }, { 32, 3.0f } }, false },
+        { "dense, LFOs on", { { row::density, 120.0f }, { row::size, 2000.0f }, { row::scatter, 24.0f }, { row::reverse, 0.5f },
+                              { row::lfo1On, 1.0f }, { row::lfo2On, 1.0f }, { row::lfo3On, 1.0f } }, false },
+        { "KEYS with eight notes", { { row::keysOn, 1.0f }, { row::density, 120.0f } }, true },
+        { "SOURCE LIVE", { { row::source, 1.0f } }, false },
+        { "COLOR, ECHO and SPACE", { { row::source, 0.0f }, { row::colorOn, 1.0f }, { row::bits, 0.5f }, { row::echoOn, 1.0f },
+                                     { row::echoType, 3.0f }, { row::spaceType, 3.0f } }, false },
         { "VAIVÉN gliding along eight shores as they change",
           { { row::vaivenOn, 1.0f }, { row::vaivenRoute, 6.0f }, { row::vaivenCrossing, 1.0f }, { row::vaivenPos, 1.0f } },
           false, true },
@@ -172,8 +174,8 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
     for (const auto& scenario : scenarios)
     {
         SCOPED_TRACE (scenario.what);
-        for (const auto& [row, value] : scenario.settings)
-            set (row, value);
+        for (const auto& [which, value] : scenario.settings)
+            set (which, value);
 
         for (int block = 0; block < 40; ++block)
         {

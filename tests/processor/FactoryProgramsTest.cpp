@@ -1,5 +1,5 @@
 #include "engine/FactoryPresets.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +25,15 @@ struct FactoryProgramsTest : ::testing::Test
     // Rows a non-INIT preset keeps, each moved away from any preset's value first.
     void moveKeptRows()
     {
-        set (8, 1.0f);    // ESCARCHA
-        set (42, 1.0f);   // VAIVÉN
-        set (43, 0.77f);  // VAIVÉN POSITION
-        set (52, 173.0f); // TEMPO
-        set (68, 3.3f);   // THREAD
-        set (71, 0.11f);  // THREAD 3 LEVEL
-        set (74, 0.66f);  // WEAVE
-        set (40, -17.0f); // VOLUME
-        set (38, 555.0f); // LOW CUT
+        set (row::freeze, 1.0f);
+        set (row::vaivenOn, 1.0f);
+        set (row::vaivenPos, 0.77f);
+        set (row::tempo, 173.0f);
+        set (row::thread, 3.3f);
+        set (row::thread3Level, 0.11f);
+        set (row::weave, 0.66f);
+        set (row::output, -17.0f);
+        set (row::lowCut, 555.0f);
     }
 
     std::optional<ParamValues> readPreset (const juce::String& text)
@@ -54,19 +54,19 @@ TEST_F (FactoryProgramsTest, APresetKeepsThePerformanceRowsAndTheMixerUnderMixLo
     {
         SCOPED_TRACE (mixLocked ? "MIX LOCK on" : "MIX LOCK off");
         moveKeptRows();
-        set (41, mixLocked ? 1.0f : 0.0f);
+        set (row::mixLock, mixLocked ? 1.0f : 0.0f);
         processor.loadFactoryPreset (5);
 
-        EXPECT_FLOAT_EQ (value (8), 1.0f);
-        EXPECT_FLOAT_EQ (value (42), 1.0f);
-        EXPECT_NEAR (value (43), 0.77f, 1.0e-5f);
-        EXPECT_NEAR (value (52), 173.0f, 1.0e-3f);
-        EXPECT_NEAR (value (68), 3.3f, 1.0e-5f);
-        EXPECT_NEAR (value (71), 0.11f, 1.0e-5f);
-        EXPECT_NEAR (value (74), 0.66f, 1.0e-5f);
-        EXPECT_NEAR (value (40), mixLocked ? -17.0f : preset.values[40], 1.0e-4f);
-        EXPECT_NEAR (value (38), mixLocked ? 555.0f : preset.values[38], 1.0e-2f);
-        EXPECT_NEAR (value (4), preset.values[4], preset.values[4] * 1.0e-5f);
+        EXPECT_FLOAT_EQ (value (row::freeze), 1.0f);
+        EXPECT_FLOAT_EQ (value (row::vaivenOn), 1.0f);
+        EXPECT_NEAR (value (row::vaivenPos), 0.77f, 1.0e-5f);
+        EXPECT_NEAR (value (row::tempo), 173.0f, 1.0e-3f);
+        EXPECT_NEAR (value (row::thread), 3.3f, 1.0e-5f);
+        EXPECT_NEAR (value (row::thread3Level), 0.11f, 1.0e-5f);
+        EXPECT_NEAR (value (row::weave), 0.66f, 1.0e-5f);
+        EXPECT_NEAR (value (row::output), mixLocked ? -17.0f : preset.values[row::output], 1.0e-4f);
+        EXPECT_NEAR (value (row::lowCut), mixLocked ? 555.0f : preset.values[row::lowCut], 1.0e-2f);
+        EXPECT_NEAR (value (row::size), preset.values[row::size], preset.values[row::size] * 1.0e-5f);
         EXPECT_EQ (processor.presetName, preset.name);
         EXPECT_EQ (processor.getCurrentProgram(), 5);
         processor.loadFactoryPreset (0);
@@ -76,22 +76,22 @@ TEST_F (FactoryProgramsTest, APresetKeepsThePerformanceRowsAndTheMixerUnderMixLo
 TEST_F (FactoryProgramsTest, InitResetsThePerformanceRowsButKeepsTempoAndMixLock)
 {
     moveKeptRows();
-    set (41, 1.0f);
+    set (row::mixLock, 1.0f);
     processor.loadFactoryPreset (0);
 
-    EXPECT_FLOAT_EQ (value (8), 0.0f);
-    EXPECT_FLOAT_EQ (value (42), 0.0f);
-    EXPECT_FLOAT_EQ (value (68), 0.0f);
-    EXPECT_NEAR (value (74), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (value (52), 173.0f, 1.0e-3f);
-    EXPECT_FLOAT_EQ (value (41), 1.0f);
-    EXPECT_NEAR (value (40), -17.0f, 1.0e-4f); // the mixer stays under MIX LOCK
+    EXPECT_FLOAT_EQ (value (row::freeze), 0.0f);
+    EXPECT_FLOAT_EQ (value (row::vaivenOn), 0.0f);
+    EXPECT_FLOAT_EQ (value (row::thread), 0.0f);
+    EXPECT_NEAR (value (row::weave), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (value (row::tempo), 173.0f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (value (row::mixLock), 1.0f);
+    EXPECT_NEAR (value (row::output), -17.0f, 1.0e-4f); // the mixer stays under MIX LOCK
 }
 
 TEST_F (FactoryProgramsTest, OneUndoBringsBackTheValuesAndTheNameAndRedoTheirReturn)
 {
     ASSERT_GE (processor.getNumPrograms(), 4);
-    const float sizeBefore = value (4);
+    const float sizeBefore = value (row::size);
     processor.loadFactoryPreset (3);
     const auto name = getFactoryPresets()[3].name;
     EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), "PRESET  " + name);
@@ -99,7 +99,7 @@ TEST_F (FactoryProgramsTest, OneUndoBringsBackTheValuesAndTheNameAndRedoTheirRet
     processor.undoManager.undo();
     EXPECT_EQ (processor.presetName, "INIT");
     EXPECT_EQ (processor.factory, 0);
-    EXPECT_NEAR (value (4), sizeBefore, 1.0e-3f);
+    EXPECT_NEAR (value (row::size), sizeBefore, 1.0e-3f);
 
     processor.undoManager.redo();
     EXPECT_EQ (processor.presetName, name);

@@ -1,5 +1,5 @@
 // Shores as undo steps, handed to the audio thread and heard through the block.
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include <gtest/gtest.h>

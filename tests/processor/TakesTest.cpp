@@ -1,4 +1,4 @@
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,14 @@ struct TakesTest : ::testing::Test
     void finishTake (int slot, int count, int first, int last, float level = 0.5f)
     {
         processor.startRecording (slot, true);
-        processor.engine.recordCommand.store (0);
+        processor.engine.recordCommand.store (take::none);
         auto& engine = processor.engine;
         std::fill (engine.recordLeft.begin(), engine.recordLeft.begin() + count, 0.0f);
         std::fill (engine.recordRight.begin(), engine.recordRight.begin() + count, 0.0f);
         for (int i = first; i <= last; ++i)
             engine.recordLeft[(size_t) i] = engine.recordRight[(size_t) i] = level;
         engine.recordCount.store (count);
-        engine.recordState.store (3);
+        engine.recordState.store (take::finished);
         processor.pollRecording();
     }
 };
@@ -51,9 +51,9 @@ TEST_F (TakesTest, StartingArmsTheThreadAndTellsWhatToDo)
 {
     processor.startRecording (7, true);
     EXPECT_EQ (processor.armedSlot, 4);
-    EXPECT_EQ (processor.engine.recordCommand.load(), 1);
+    EXPECT_EQ (processor.engine.recordCommand.load(), take::startInput);
     processor.startRecording (1, false);
-    EXPECT_EQ (processor.engine.recordCommand.load(), 2);
+    EXPECT_EQ (processor.engine.recordCommand.load(), take::startHeard);
     EXPECT_FALSE (processor.recordFromInput);
     EXPECT_EQ (notices, (juce::StringArray { "RECORD  |  THREAD 5  |  WAITING FOR SOUND ON THE INPUT (PRESS AGAIN TO STOP)",
                                              "RECORD  |  THREAD 2  |  DRAG ACROSS THE MAP: WHAT YOU HEAR IS RECORDED" }));
@@ -71,7 +71,7 @@ TEST_F (TakesTest, ATakeIsTrimmedFadedWrittenAndPutOnItsThread)
     EXPECT_NEAR (sound->buffer.getSample (1, 999), 0.5f / 240.0f, 1.0e-8f); // 5 ms fades at 48 kHz
     EXPECT_FLOAT_EQ (sound->buffer.getSample (0, 240), 0.5f);
     EXPECT_EQ (processor.armedSlot, -1);
-    EXPECT_EQ (processor.engine.recordState.load(), 0);
+    EXPECT_EQ (processor.engine.recordState.load(), take::idle);
     EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), "THREAD 3  " + sound->name);
     EXPECT_TRUE (sound->name.startsWith ("INPUT 20"));
     EXPECT_EQ (notices.strings.getLast(), "RECORD  |  THREAD 3  |  0.0 S  |  KEPT IN TAKES, UNDO TAKES IT BACK");
@@ -140,7 +140,7 @@ TEST_F (TakesTest, SilenceAndShortTakesKeepNothing)
     finishTake (3, 64, 0, 63); // the engine never finishes one this short; no message
     EXPECT_EQ (notices.size(), noticesBefore + 1); // only startRecording's
     EXPECT_EQ (slot (3), nullptr);
-    EXPECT_EQ (processor.engine.recordState.load(), 0);
+    EXPECT_EQ (processor.engine.recordState.load(), take::idle);
 }
 
 TEST_F (TakesTest, TheArmingStaysUntilTheEngineHasTakenItsCommand)
@@ -149,12 +149,12 @@ TEST_F (TakesTest, TheArmingStaysUntilTheEngineHasTakenItsCommand)
     processor.pollRecording(); // command still waiting, state idle
     EXPECT_EQ (processor.armedSlot, 1);
 
-    processor.engine.recordCommand.store (0);
-    processor.engine.recordState.store (1);
+    processor.engine.recordCommand.store (take::none);
+    processor.engine.recordState.store (take::waiting);
     processor.pollRecording(); // waiting for sound
     EXPECT_EQ (processor.armedSlot, 1);
 
-    processor.engine.recordState.store (0);
+    processor.engine.recordState.store (take::idle);
     processor.pollRecording(); // ended without a take
     EXPECT_EQ (processor.armedSlot, -1);
 }
