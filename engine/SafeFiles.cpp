@@ -96,10 +96,10 @@ int xmlDepth (const juce::String& text)
             continue;
         }
 
-        if (startsWith (p, "<!--"))      { if (! skipPast (p, "-->")) break; continue; }
-        if (startsWith (p, "<![CDATA[")) { if (! skipPast (p, "]]>")) break; continue; }
+        if (startsWith (p, "<!--"))      { if (! skipPast (p, "-->")) return -1; continue; }
+        if (startsWith (p, "<![CDATA[")) { if (! skipPast (p, "]]>")) return -1; continue; }
         if (startsWith (p, "<!"))        return -1; // DOCTYPE, ENTITY and their kin
-        if (startsWith (p, "<?"))        { if (! skipPast (p, "?>")) break; continue; }
+        if (startsWith (p, "<?"))        { if (! skipPast (p, "?>")) return -1; continue; }
 
         const bool closing = startsWith (p, "</");
         ++p;
@@ -120,9 +120,11 @@ int xmlDepth (const juce::String& text)
             previous = *p;
             ++p;
         }
+        // A tag cut off before its '>' (the parser would take "<preset a='1'" as a whole preset).
+        if (p.isEmpty())
+            return -1;
         const bool selfClosing = previous == '/';
-        if (! p.isEmpty())
-            ++p;
+        ++p;
 
         if (closing)
             depth = std::max (0, depth - 1);
@@ -131,7 +133,7 @@ int xmlDepth (const juce::String& text)
         else
             deepest = std::max (deepest, depth + 1);
     }
-    return deepest;
+    return depth == 0 ? deepest : -1;
 }
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, int maxDepth)
@@ -194,13 +196,17 @@ bool replaceWithData (const juce::File& file, const void* data, size_t size)
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.write (data, size))
+        // Unbuffered, so a short write (a full disk, a file size limit) is seen here: a buffered
+        // stream's flush drops it silently.
+        juce::FileOutputStream out (temporary.getFile(), 0);
+        if (! out.openedOk() || (size > 0 && ! out.write (data, size)))
             return false;
         out.flush();
         if (out.getStatus().failed())
             return false;
     }
+    if (temporary.getFile().getSize() != (juce::int64) size)
+        return false;
     return temporary.overwriteTargetFileWithTemporary();
 }
 

@@ -100,7 +100,7 @@ bool rendersCleanly (VornTessivaProcessor& processor)
 }
 
 // Every row and pad axis moved away from its default, shores B to H, three threads from files,
-// a fourth whose file has gone, MIDI settings, a map folder and the pad's own child.
+// a fourth whose file has gone, MIDI settings, a map folder and the pad's settings.
 void makeRich (VornTessivaProcessor& processor, const juce::File& goneFile)
 {
     for (int i = 0; i < kNumParams; ++i)
@@ -143,10 +143,8 @@ void makeRich (VornTessivaProcessor& processor, const juce::File& goneFile)
     folder.createDirectory();
     processor.map.setFolder (folder, false);
 
-    juce::ValueTree pad ("PAD");
-    pad.setProperty ("t0", "spray", nullptr);
-    pad.setProperty ("mode", 2, nullptr);
-    processor.apvts.state.appendChild (pad, nullptr);
+    processor.padEngine->set ("t0", getParamSpec (row::spray).id);
+    processor.padEngine->setHold (true);
 
     processor.presetName = "MY RAIN";
     processor.factory = 17;
@@ -178,7 +176,7 @@ TEST (SavedState, ABlockIsTheFrameworksMagicLengthOneLineOfXmlAndAZero)
     for (const auto& child : tree)
         if (! child.hasType ("PARAM"))
             types.add (child.getType().toString());
-    EXPECT_EQ (types.joinIntoString (" "), "MIDI_SETTINGS VAIVEN THREADS");
+    EXPECT_EQ (types.joinIntoString (" "), "PAD MIDI_SETTINGS VAIVEN THREADS");
     EXPECT_EQ (tree.getChildWithName ("MIDI_SETTINGS")["channel"].toString(), "0");
     EXPECT_EQ (tree.getChildWithName ("MIDI_SETTINGS")["programChange"].toString(), "1");
     EXPECT_EQ (tree.getChildWithName ("MIDI_SETTINGS")["thru"].toString(), "0");
@@ -189,7 +187,7 @@ TEST (SavedState, ABlockIsTheFrameworksMagicLengthOneLineOfXmlAndAZero)
     EXPECT_EQ (threads.getChild (0)["factory"].toString(), "1");
     for (int s = 1; s < 5; ++s)
         EXPECT_EQ (threads.getChild (s).getNumProperties(), 1) << s;
-    EXPECT_EQ (tree.getNumChildren(), 79 + 3);
+    EXPECT_EQ (tree.getNumChildren(), 79 + 4);
 }
 
 TEST (SavedState, ShoreValuesAreWrittenWithSixSignificantDigitsLeavingOutRowsThatNeverCross)
@@ -265,6 +263,8 @@ TEST (SavedState, ARichStateComesBackByteForByte)
     EXPECT_EQ (second.midiOutChannel.load(), 9);
     EXPECT_EQ (second.map.folder, home().getChildFile ("map sounds").getFullPathName());
     EXPECT_EQ (second.apvts.state.getChildWithName ("PAD")["t0"].toString(), "spray");
+    EXPECT_EQ (second.padEngine->axisTarget (0), first.padEngine->axisTarget (0));
+    EXPECT_TRUE (second.padEngine->isHold());
     EXPECT_FALSE (second.undoManager.canUndo());
     EXPECT_FALSE (second.undoManager.canRedo());
 
