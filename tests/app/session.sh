@@ -32,8 +32,8 @@ XML
 start_servers() {
     jackd --no-realtime -d dummy -r 48000 -p 256 > "$work/jack.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
-    jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start"
+    for _ in $(seq 50); do timeout 5 jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+    timeout 5 jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start"
 
     # Xvfb picks a free display itself and writes its number once it is ready.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
@@ -49,7 +49,7 @@ start_app() {
     app_pid=$!
     for _ in $(seq 100); do
         kill -0 "$app_pid" 2>/dev/null || fail "the application exited early"
-        jack_lsp 2>/dev/null | grep -q "VORN MIRREL" && return 0
+        timeout 5 jack_lsp 2>/dev/null | grep -q "VORN MIRREL" && return 0
         sleep 0.1
     done
     fail "the application never opened its audio device"
@@ -70,5 +70,5 @@ quit_app() {
     local rc=$?
     [ "$rc" = 0 ] || fail "the application exited with $rc"
     # The JACK server sees the client go a moment later.
-    for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -q "VORN MIRREL" || break; sleep 0.1; done
+    for _ in $(seq 50); do timeout 5 jack_lsp 2>/dev/null | grep -q "VORN MIRREL" || break; sleep 0.1; done
 }

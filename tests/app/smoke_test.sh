@@ -11,7 +11,7 @@ start_app
 
 # It sings: the factory sound on the first thread plays without a host transport.
 sleep 1
-outputs=$(jack_lsp 2>/dev/null | grep "^VORN MIRREL:out" | head -2)
+outputs=$(timeout 5 jack_lsp 2>/dev/null | grep "^VORN MIRREL:out" | head -2)
 [ -n "$outputs" ] || fail "the application has no output ports"
 mapfile -t output_ports <<< "$outputs"
 timeout 10 jack_rec -f "$work/out.wav" -d 2 -b 16 "${output_ports[@]}" > "$work/rec.log" 2>&1 \

@@ -143,6 +143,7 @@ TEST_F (FactoryProgramsTest, PresetFilesThatCouldHangOrExhaustTheProgramGiveNoth
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto fifo = folder.getChildFile ("pipe.tessiva");
+    fifo.deleteFile(); // the process's HOME is shared by every test it runs
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
     const auto nested = [] (int depth) {
