@@ -6,6 +6,8 @@
 #include "engine/SafeFiles.h"
 #include "processor/PadSetup.h"
 
+#include <algorithm>
+
 using namespace vorn::tessiva;
 
 VornTessivaProcessor::VornTessivaProcessor()
@@ -30,6 +32,11 @@ VornTessivaProcessor::VornTessivaProcessor()
     }
 
     padEngine = std::make_unique<vorn::pad::Engine> (apvts, makePadSetup (params));
+
+    shoresHeld = [this] {
+        return std::any_of (shores.begin() + 1, shores.end(), [] (const auto& shore) { return shore.has_value(); });
+    };
+    emptyShoresInStep = [this] { addShoresReset(); };
 
     putThread (0, makeFactoryThread (48000.0));
 

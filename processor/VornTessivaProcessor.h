@@ -57,6 +57,8 @@ public:
     void setValues (const vorn::tessiva::ParamValues& values, const juce::String& stepName);
     // ESCARCHA on or off, as one undo step.
     void toggleFreeze();
+    // The 75 values as the parameters hold them, each in its row's own units.
+    vorn::tessiva::ParamValues plainValues() const;
 
     // ---- saved state
     // A copy of the parameter state (the PAD child included) with the preset name, factory
@@ -104,6 +106,15 @@ public:
     bool showingOriginal = false;
     juce::Random random;
 
+    // RESET: every row of the parts named ("THREAD" .. "LFO", "SHORES") back to its default,
+    // and with SHORES the shores emptied, as one undo step named after the parts it touched.
+    struct ResetResult
+    {
+        juce::StringArray named;   // the parts the step names (SHORES only when a shore was set)
+        bool changed = false;      // false: everything named was already at its start, no step
+    };
+    ResetResult applyReset (const juce::StringArray& parts);
+
     // ---- shores and the VAIVÉN crossing
     // A stored set of control values the crossing can carry the sound to.
     struct Shore
@@ -123,6 +134,12 @@ public:
 
     vorn::vaiven::Ferry ferry;
     Shores shores;
+
+    // RESET's hold on the shores: whether any shore B .. H is set, and emptying all eight inside
+    // the open undo step (so one undo brings them back with the values). The constructor points
+    // them at the shores below; tests may put their own.
+    std::function<bool()> shoresHeld;
+    std::function<void()> emptyShoresInStep;
 
     // ---- pad
     // Never null after construction; the block hands it the song, its timer moves the targets.
@@ -152,6 +169,7 @@ public:
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> programChange { true };
     std::atomic<bool> midiThru { false };
+    bool randomRequested = false;            // set by the MIDI action RANDOM; the editor rolls
 
     // ---- map
     // Previews a MAP sound (a negative index stops the preview). A sound that is not loaded yet

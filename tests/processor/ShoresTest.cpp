@@ -169,3 +169,20 @@ TEST_F (ShoresTest, AResetBringsBackValuesAndShoresWithOneUndo)
         ASSERT_TRUE (processor.shores[(size_t) k].has_value()) << k;
     EXPECT_NEAR (heard (row::tone), 400.0f, 0.05f);
 }
+
+TEST_F (ShoresTest, TheResetOfShoresEmptiesTheRealShoresAndOneUndoBringsThemBack)
+{
+    VornTessivaProcessor::Shores shores;
+    shores[1] = shoreWith (400.0f);
+    processor.putShores (shores);
+    ASSERT_TRUE (processor.shoresHeld());
+
+    const auto result = processor.applyReset ({ "SHORES" });
+    EXPECT_TRUE (result.named.contains ("SHORES"));
+    EXPECT_FALSE (processor.shoresHeld());
+    EXPECT_EQ (heard (row::tone), getParamSpec (row::tone).def);
+
+    processor.undoManager.undo();
+    EXPECT_TRUE (processor.shoresHeld());
+    EXPECT_NEAR (heard (row::tone), 400.0f, 0.05f);
+}
