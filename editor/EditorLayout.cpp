@@ -192,6 +192,10 @@ void VornTessivaEditor::layoutContent()
         lfoScopes[i].setBounds (lfo.getX() + 176 + dx, lfo.getY() + 66, 76, 24);
         lfoDepthKnobs[i].setBounds (lfo.getX() + 262 + dx, lfo.getY() + 36, 42, 42);
     }
+
+    // Overlays, each only while it exists: they lie over the controls, which keep their places.
+    if (historyPanel != nullptr)
+        historyPanel->setBounds (656, 64, 320, 400);
 }
 
 juce::String VornTessivaEditor::zoneTitle (int index)

@@ -21,10 +21,9 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     addAndMakeVisible (content);
     addAndMakeVisible (tooltips);
     content.addAndMakeVisible (nameSpot);
-    nameSpot.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    nameSpot.setTooltip ("THANK YOU: the people behind this");
 
     setUpHeader();
+    setUpOverlays();
 
     settings = ui::openEditorSettings();
     currentSkin() = settings->getIntValue ("skin", 1) != 0 ? Skin::space : Skin::vorn;
@@ -52,6 +51,7 @@ VornTessivaEditor::~VornTessivaEditor()
     // First of all: no processor notice may reach an editor that is going.
     proc.onStatus = nullptr;
     stopTimer();
+    historyPanel.reset();
 
     // Another editor may have made its own look the default meanwhile; leave that one alone.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)

@@ -4,6 +4,8 @@
 #include "editor/Placeholder.h"
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
+#include "look/Thanks.h"
+#include "views/HistoryPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -64,6 +66,24 @@ public:
     void say (const juce::String& text);
     // One step of the editor's 33 ms timer (the timer calls it; tests call it with their clock).
     void tick();
+
+    // ---- overlays: HISTORY and the credits page
+    // Opens HISTORY (closing the other overlays first) or closes it.
+    void toggleHistory();
+    // The title's hot spot: closes every overlay, then shows the credits over the whole canvas.
+    void openThanks();
+    // The credits page's close: hidden, the keyboard back to the editor.
+    void closeThanks();
+    // Closes HISTORY when it is open; the docks call it as they open.
+    void closePanels();
+    // The small step back of the overlay toggles: a pending MIDI learn is cancelled; opening an
+    // overlay closes the credits, closing one gives the keyboard back to the editor.
+    void wayBack (bool closeCredits);
+    // The RANDOM and RESET docks close through these, each only when its dock is open.
+    std::function<void()> closeRandomDock, closeResetDock;
+    // Cancels a pending MIDI learn (the MIDI mapping fills it); false when none was pending.
+    std::function<bool()> cancelMidiLearn;
+    std::unique_ptr<vorn::tessiva::ui::HistoryPanel::View> historyPanel;
 
     // The control built for a parameter row, null for none.
     juce::Component* controlFor (int row) const;
@@ -145,7 +165,8 @@ public:
     std::vector<std::pair<juce::Component*, juce::String>> labels;
 
     juce::TooltipWindow tooltips { nullptr, 650 };
-    vorn::tessiva::ui::Placeholder nameSpot { true };
+    vorn::thanks::NameSpot nameSpot;
+    vorn::thanks::Page thanksPage { "VORN MIRREL" };
     std::unique_ptr<juce::PropertiesFile> settings;
 
     juce::String statusText;
@@ -164,6 +185,7 @@ private:
     void pill (juce::TextButton&, const char* text, const juce::String& tooltip);
     void setUpHeader();
     void setUpViews();
+    void setUpOverlays();
     void buildControls();
     std::array<bool, 8> currentLights() const;
     void timerCallback() override;
