@@ -1,0 +1,195 @@
+// The overlays over the canvas: HISTORY and the credits page, each closing the others and the docks.
+#include "EditorFixture.h"
+
+#include "processor/StepNames.h"
+#include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
+#include "support/Pictures.h"
+
+using namespace vorn::tessiva;
+
+namespace
+{
+struct Nothing : juce::UndoableAction
+{
+    bool perform() override { return true; }
+    bool undo() override { return true; }
+};
+
+// Stands in for the RANDOM and RESET docks: records which closes the overlays asked for.
+struct DockCloses
+{
+    void installIn (VornTessivaEditor& e)
+    {
+        e.closeRandomDock = [this] { asked.push_back ("RANDOM"); };
+        e.closeResetDock = [this] { asked.push_back ("RESET"); };
+    }
+    std::vector<juce::String> asked;
+};
+} // namespace
+
+class Overlays : public vorn::test::EditorFixture
+{
+protected:
+    // Which overlays are up, as a word each: what the matrix compares.
+    VornTessivaEditor& openEditor() { return vorn::test::EditorFixture::open(); }
+
+    juce::StringArray overlaysUp() const
+    {
+        juce::StringArray up;
+        if (editor->historyPanel != nullptr)
+            up.add ("HISTORY");
+        if (editor->thanksPage.isVisible())
+            up.add ("CREDITS");
+        return up;
+    }
+
+    void openOverlay (const juce::String& which)
+    {
+        if (which == "HISTORY")
+            editor->toggleHistory();
+        else
+            editor->nameSpot.onClick();
+    }
+};
+
+TEST_F (Overlays, HistoryOpensOverTheRightColumnAndClosesAgain)
+{
+    auto& e = openEditor();
+    EXPECT_EQ (e.historyPanel, nullptr);
+    e.historyKey.onClick();
+    ASSERT_NE (e.historyPanel, nullptr);
+    EXPECT_EQ (e.historyPanel->getParentComponent(), &e.content);
+    EXPECT_EQ (e.historyPanel->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
+    EXPECT_TRUE (e.historyPanel->isVisible());
+    EXPECT_TRUE (e.historyKey.getToggleState());
+
+    e.historyKey.onClick();
+    EXPECT_EQ (e.historyPanel, nullptr);
+    EXPECT_FALSE (e.historyKey.getToggleState());
+}
+
+TEST_F (Overlays, OpeningOneClosesTheOthersAndTheDocks)
+{
+    struct Case { juce::String first, then; juce::StringArray up; std::vector<juce::String> docks; };
+    const Case cases[] {
+        { "", "HISTORY", { "HISTORY" }, { "RANDOM", "RESET" } },
+        { "", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
+        { "HISTORY", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
+        { "CREDITS", "HISTORY", { "HISTORY" }, { "RANDOM", "RESET" } },
+        { "CREDITS", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
+    };
+    for (const auto& c : cases)
+    {
+        auto& e = openEditor();
+        DockCloses docks;
+        if (c.first.isNotEmpty())
+            openOverlay (c.first);
+        docks.installIn (e);
+        openOverlay (c.then);
+        EXPECT_EQ (overlaysUp(), c.up) << c.first << " then " << c.then;
+        EXPECT_EQ (docks.asked, c.docks) << c.first << " then " << c.then;
+        EXPECT_EQ (e.historyKey.getToggleState(), c.up.contains ("HISTORY"));
+    }
+}
+
+TEST_F (Overlays, TheCreditsCoverTheCanvasAndCloseOnTheirOwnRequest)
+{
+    auto& e = openEditor();
+    e.toggleHistory();
+    e.nameSpot.mouseUp (vorn::test::mouseAt (e.nameSpot, { 5, 5 }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_FALSE (e.thanksPage.isVisible());  // a popup click is not an opening
+
+    e.nameSpot.mouseUp (vorn::test::mouseAt (e.nameSpot, { 5, 5 }));
+    EXPECT_EQ (e.historyPanel, nullptr);
+    EXPECT_EQ (e.thanksPage.getParentComponent(), &e.content);
+    EXPECT_EQ (e.thanksPage.getBounds(), juce::Rectangle<int> (0, 0, 1000, 864));
+    EXPECT_EQ (e.thanksPage.timerInterval(), 33);
+    EXPECT_EQ (e.thanksPage.elapsed, 0.0f);
+    EXPECT_EQ (e.content.getChildComponent (e.content.getNumChildComponents() - 1), &e.thanksPage);
+
+    // Closing while the editor is not on screen takes no keyboard focus and does not fail.
+    EXPECT_TRUE (e.thanksPage.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (e.thanksPage.isVisible());
+    EXPECT_EQ (e.thanksPage.timerInterval(), 0);
+
+    // Opened again, the fade starts over.
+    e.thanksPage.elapsed = 7.0f;
+    e.nameSpot.onClick();
+    EXPECT_EQ (e.thanksPage.elapsed, 0.0f);
+    EXPECT_TRUE (e.thanksPage.isVisible());
+}
+
+TEST_F (Overlays, HistoryClosesOnceHoweverOftenItsCloseIsPressed)
+{
+    auto& e = openEditor();
+    e.toggleHistory();
+    ASSERT_NE (e.historyPanel, nullptr);
+    auto close = e.historyPanel->onClose;
+    e.historyPanel->closeKey.onClick();
+    e.historyPanel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    // Asked from inside the panel: it goes only once the panel's own call has returned.
+    EXPECT_NE (e.historyPanel, nullptr);
+    vorn::test::pumpMessages (50);
+    EXPECT_EQ (e.historyPanel, nullptr);
+    EXPECT_FALSE (e.historyKey.getToggleState());
+
+    // A request arriving after the editor went does nothing.
+    close();
+    editor.reset();
+    vorn::test::pumpMessages (50);
+}
+
+TEST_F (Overlays, HistoryWalksTheProcessorsStepsAndSaysSoOnTheStatusLine)
+{
+    auto& e = openEditor();
+    for (const char* label : { "TONE  2.1 kHz > 800 Hz", "SPRAY  10 % > 40 %" })
+    {
+        processor.undoManager.beginNewTransaction (ui::HistoryPanel::name (label));
+        processor.undoManager.perform (new Nothing());
+    }
+    e.toggleHistory();
+    ASSERT_EQ (e.historyPanel->getNumRows(), 3);
+    e.historyPanel->listBoxItemClicked (2, vorn::test::mouseAt (*e.historyPanel, { 20, 60 }));
+    EXPECT_EQ (e.status(), "UNDO  |  BACK 2 STEPS");
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+// Pictures of the overlays over the canvas, for a person to look at.
+class OverlayPictures : public vorn::test::StandaloneEditorFixture {};
+
+TEST_F (OverlayPictures, HistoryInEachSkinAndTheCreditsFadingIn)
+{
+    setenv ("TZ", "UTC", 1);
+    tzset();
+    auto& e = open();
+    e.tick();
+    const char* labels[] { "PRESET  MIST 04", "TONE  2.1 kHz > 800 Hz", "SPRAY  10 % > 40 %", "THREAD  2",
+                           "ESCARCHA  ON", "ESCARCHA  OFF", "POSITION + 1 MORE", "ECHO  ON", "SPACE  PLATE",
+                           "VAIVÉN  THE FERRY", "LFO 2  ON", "RANDOM  THREAD + DROPS" };
+    for (const char* label : labels)
+    {
+        processor.undoManager.beginNewTransaction (ui::HistoryPanel::name (juce::String::fromUTF8 (label)));
+        processor.undoManager.perform (new Nothing());
+    }
+    processor.undoManager.undo();
+    processor.undoManager.undo();
+    e.toggleHistory();
+    e.say ("UNDO  |  BACK 2 STEPS");
+    for (auto [skin, name] : { std::pair { Skin::space, "history-noche.png" }, { Skin::vorn, "history-vorn.png" } })
+    {
+        currentSkin() = skin;
+        e.look.applyColours();
+        e.setSize (1000, 864);
+        vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds()), name);
+    }
+
+    currentSkin() = Skin::space;
+    e.look.applyColours();
+    e.nameSpot.onClick();
+    for (auto [seconds, name] : { std::pair { 0.3f, "credits-0.3s.png" }, { 1.0f, "credits-1s.png" }, { 4.0f, "credits-4s.png" } })
+    {
+        e.thanksPage.elapsed = seconds;
+        vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds()), name);
+    }
+}
