@@ -168,6 +168,8 @@ void VornTessivaEditor::setUpHeader()
 
 void VornTessivaEditor::setUpViews()
 {
+    threadView.say = [this] (const juce::String& text) { say (text); };
+    mapView.say = [this] (const juce::String& text) { say (text); };
     content.addAndMakeVisible (threadView);
     content.addChildComponent (mapView);
 

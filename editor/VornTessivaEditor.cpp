@@ -133,6 +133,9 @@ void VornTessivaEditor::tick()
         const juce::SpinLock::ScopedLockType lock (proc.engine.snapshotLock);
         display = proc.engine.snapshot;
     }
+    threadView.takeDisplay (display, proc.engine, now);
+    if (threadView.isVisible())
+        threadView.repaint();
     // The counts, the input meter and the thread names follow the sound every tick.
     content.repaint (222, 476, 402, 30);
     content.repaint (36, 396, 96, 8);

@@ -6,6 +6,8 @@
 #include "look/LookAndFeel.h"
 #include "look/Thanks.h"
 #include "views/HistoryPanel.h"
+#include "views/MapView.h"
+#include "views/ThreadView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -117,11 +119,11 @@ public:
     vorn::tessiva::ui::IconKey padKey { "WXYZ", 7 };
 
     // ---- 01 EL HILO
-    vorn::tessiva::ui::Placeholder threadView;
+    vorn::tessiva::ui::ThreadView threadView { proc };
     Choice sourceBox, gridBox;
     juce::TextButton loadButton, recInButton;
     Slider positionKnob, scanKnob, sprayKnob, sizeKnob, densityKnob, chaosKnob, threadKnob;
-    vorn::tessiva::ui::Placeholder mapView;
+    vorn::tessiva::ui::MapView mapView { proc };
     juce::TextButton threadsTab, mapTab, stopRecButton;
     Switch freezeSwitch;
 

@@ -66,20 +66,27 @@ float Engine::windowValue (int shape, float x) noexcept
 
 void Engine::prepare (double newSampleRate)
 {
+    const double previousRate = sampleRate;
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
 
     liveLength = std::max (1024, (int) (8.0 * sampleRate));
     resizeZeroed (liveLeft, (size_t) liveLength);
     resizeZeroed (liveRight, (size_t) liveLength);
 
-    // Record buffers: one minute, at most 5,760,000 frames. An unchanged size keeps the buffers
-    // (and a take in them); a new size discards the take so nothing reads past the new end.
+    // Record buffers: one minute, at most 5,760,000 frames. An unchanged size and rate keep the
+    // buffers (and a take in them); a new size discards the take so nothing reads past the new
+    // end, and a new rate discards it because its frames would be kept at the wrong rate (the
+    // cap gives 96, 176.4 and 192 kHz one size).
     const auto recordSize = (size_t) std::min (60.0 * sampleRate, (double) kMaxRecordFrames);
-    if (recordLeft.size() != recordSize || recordRight.size() != recordSize)
+    const bool resized = recordLeft.size() != recordSize || recordRight.size() != recordSize;
+    if (resized || sampleRate != previousRate)
     {
         recordState.store (take::idle, std::memory_order_release);
         recordCount.store (0, std::memory_order_release);
         recordPeak = 0.0f;
+    }
+    if (resized)
+    {
         resizeZeroed (recordLeft, recordSize);
         resizeZeroed (recordRight, recordSize);
     }

@@ -58,5 +58,6 @@ void VornTessivaProcessor::completeAudition()
 void VornTessivaProcessor::stopAudition()
 {
     auditionIndex = -1;
+    auditionWaiting = -1; // a sound asked for before the view went must not start on its return
     handToAudition (nullptr);
 }

@@ -54,6 +54,9 @@ void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 
     const auto song = readSong();
+    padEngine->songBpm.store (song.tempo, std::memory_order_relaxed);
+    padEngine->songPpq.store (song.ppq, std::memory_order_relaxed);
+    padEngine->songPlaying.store (song.hosted && song.playing && song.hasPpq, std::memory_order_relaxed);
     prepareInput (buffer);
     renderChunks (buffer, midi, song);
     publish();
@@ -127,7 +130,8 @@ void VornTessivaProcessor::renderChunks (juce::AudioBuffer<float>& buffer, const
     const bool followHost = song.hosted && song.playing;
     const bool lfoAny = anyLfoOn (blockValues);
 
-    if (followHost)
+    // A host that plays without a song position leaves the clock to run on from where it is.
+    if (followHost && song.hasPpq)
         beatClock = song.ppq;
     const ParamValues base = blockValues;
     std::array<float, 3> shapes {};

@@ -3,6 +3,7 @@
 #include "processor/ProductFolder.h"
 
 #include "engine/FactoryPresets.h"
+#include "engine/SafeFiles.h"
 #include "processor/StepNames.h"
 #include "processor/StateMigration.h"
 
@@ -12,6 +13,9 @@ using namespace vorn::tessiva;
 
 namespace
 {
+
+// The root, its PARAM and PAD children and what the pad keeps inside PAD, with room to spare.
+constexpr int kPresetDepth = 8;
 
 bool keepsCurrent (int index, bool init, bool mixLocked)
 {
@@ -95,12 +99,8 @@ juce::File VornTessivaProcessor::getUserPresetFolder()
 
 std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::File& file) const
 {
-    if (! file.existsAsFile())
-        return std::nullopt;
-    // A cut-off file still parses leniently; its parse error tells it apart.
-    juce::XmlDocument document (file);
-    const auto xml = document.getDocumentElement();
-    if (xml == nullptr || document.getLastParseError().isNotEmpty())
+    const auto xml = vorn::files::readXml (file, kPresetDepth);
+    if (xml == nullptr)
         return std::nullopt;
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.hasType (apvts.state.getType()))

@@ -68,6 +68,10 @@ bool writeTake (const juce::File& file, const juce::AudioBuffer<float>& take, do
 
 void VornTessivaProcessor::startRecording (int slot, bool fromInput)
 {
+    // A take that finished since the timer last looked still belongs to the thread and source
+    // armed for it: collect it before the new command can start over the buffers it sits in.
+    pollRecording();
+
     const int s = juce::jlimit (0, 4, slot);
     armedSlot = s;
     recordFromInput = fromInput;
@@ -87,29 +91,36 @@ void VornTessivaProcessor::pollRecording()
     // the command, so a take can never slip between the two reads.
     const int command = engine.recordCommand.load();
     const int state = engine.recordState.load();
+    const bool startWaiting = command == take::startInput || command == take::startHeard;
 
-    if (state != take::finished)
+    if (state != take::finished || startWaiting)
     {
+        // A start still waiting will record over whatever the buffers hold: nothing is read
+        // while the engine may write them, and the arming stays for the take to come.
         if (state == take::idle && command == take::none)
             armedSlot = -1; // ended without a take
         return;
     }
 
+    // No start waits, so the engine leaves the state at finished and the buffers alone until
+    // the state is handed back below.
     const int slot = armedSlot;
+    const bool fromInput = recordFromInput;
     armedSlot = -1;
 
     const double rate = engine.sampleRate;
     const int available = (int) juce::jmin (engine.recordLeft.size(), engine.recordRight.size());
     const int count = juce::jlimit (1, juce::jmax (1, available), engine.recordCount.load());
+    int finished = take::finished;
     if (available == 0)
     {
-        engine.recordState.exchange (take::idle);
+        engine.recordState.compare_exchange_strong (finished, take::idle);
         return;
     }
     juce::AudioBuffer<float> recorded (2, count);
     recorded.copyFrom (0, 0, engine.recordLeft.data(), count);
     recorded.copyFrom (1, 0, engine.recordRight.data(), count);
-    engine.recordState.exchange (take::idle);
+    engine.recordState.compare_exchange_strong (finished, take::idle);
 
     if (count <= kShortestTake)
         return;
@@ -130,7 +141,7 @@ void VornTessivaProcessor::pollRecording()
 
     const auto takes = getUserPresetFolder().getParentDirectory().getChildFile ("Takes");
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S");
-    const auto file = takes.getNonexistentChildFile ((recordFromInput ? "INPUT " : "MAP ") + stamp, ".wav", true);
+    const auto file = takes.getNonexistentChildFile ((fromInput ? "INPUT " : "MAP ") + stamp, ".wav", true);
     const bool written = takes.createDirectory().wasOk() && writeTake (file, sound->buffer, rate);
 
     sound->name = file.getFileNameWithoutExtension();

@@ -4,6 +4,7 @@
 #include "engine/FactoryPresets.h"
 #include "engine/FactoryThread.h"
 #include "engine/SafeFiles.h"
+#include "processor/PadSetup.h"
 
 using namespace vorn::tessiva;
 
@@ -27,6 +28,8 @@ VornTessivaProcessor::VornTessivaProcessor()
         blockValues[(size_t) i] = getParamSpec (i).def;
         shown[(size_t) i].store (blockValues[(size_t) i]);
     }
+
+    padEngine = std::make_unique<vorn::pad::Engine> (apvts, makePadSetup (params));
 
     putThread (0, makeFactoryThread (48000.0));
 

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "pad/PadEngine.h"
 #include "processor/Map.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -100,6 +101,8 @@ public:
     // ---- shores and the VAIVÉN crossing
 
     // ---- pad
+    // Never null after construction; the block hands it the song, its timer moves the targets.
+    std::unique_ptr<vorn::pad::Engine> padEngine;
 
     // ---- threads and takes
     // A sound put into a slot is also held by `keepAlive`, so that its last release always

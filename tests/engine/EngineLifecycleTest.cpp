@@ -244,6 +244,39 @@ TEST (EngineLifecycle, PrepareDuringATake)
     EXPECT_EQ (e->recordCount.load(), 0);
 }
 
+TEST (EngineLifecycle, ARateChangeDiscardsATakeEvenWhereTheSizeStays)
+{
+    // One minute is capped at 5,760,000 frames, so these rates share one buffer size: a take
+    // kept across the change would be written at the new rate, an octave or a fifth away.
+    struct Case { double from, to; bool finished; };
+    const Case cases[] {
+        { 96000.0, 192000.0, true },
+        { 96000.0, 176400.0, false },
+        { 192000.0, 96000.0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " to " + juce::String (c.to));
+        auto e = preparedEngine (c.from);
+        auto v = dropsOnlyValues();
+        e->recordCommand.store (vorn::tessiva::take::startHeard);
+        run (*e, v, 640);
+        if (c.finished)
+        {
+            e->recordCommand.store (vorn::tessiva::take::stopAndKeep);
+            run (*e, v, 64);
+        }
+        ASSERT_EQ (e->recordState.load(), c.finished ? vorn::tessiva::take::finished : vorn::tessiva::take::recording);
+        const auto size = e->recordLeft.size();
+
+        e->prepare (c.to);
+        EXPECT_EQ (e->recordLeft.size(), size);
+        EXPECT_EQ (e->recordState.load(), vorn::tessiva::take::idle);
+        EXPECT_EQ (e->recordCount.load(), 0);
+    }
+}
+
 TEST (EngineLifecycle, RecordHandshakePublishesStateBeforeClearingTheCommand)
 {
     auto e = preparedEngine();

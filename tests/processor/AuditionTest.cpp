@@ -153,3 +153,22 @@ TEST_F (AuditionTest, DestroyingTheProcessorDuringAScanIsSafe)
     const juce::SpinLock::ScopedLockType lock (processor.engine.snapshotLock);
     EXPECT_TRUE (processor.engine.snapshot.auditioning);
 }
+
+TEST_F (AuditionTest, ASoundAskedForBeforeTheMapWasHiddenDoesNotStartOnItsReturn)
+{
+    VornTessivaProcessor processor;
+    ASSERT_TRUE (waitFor ([&] { return processor.map.idle.load(); }));
+
+    processor.audition (1);
+    ASSERT_EQ (processor.auditionWaiting, 1);
+    processor.stopAudition(); // the map view hidden while the sound still loads
+    EXPECT_EQ (processor.auditionIndex, -1);
+    EXPECT_EQ (processor.auditionWaiting, -1);
+
+    ASSERT_TRUE (waitFor ([&] {
+        const juce::ScopedLock lock (processor.map.dataLock);
+        return processor.map.cache.count (1) > 0;
+    }));
+    processor.completeAudition(); // the view's first tick once shown again
+    EXPECT_EQ (pendingAudition (processor), nullptr);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 using namespace vorn::tessiva;
 
@@ -26,6 +27,18 @@ struct FixedPlayHead : juce::AudioPlayHead
         info.setPpqPosition (ppq);
         info.setIsPlaying (playing);
         info.setTimeSignature (TimeSignature { 4, 4 });
+        return info;
+    }
+};
+
+// A host that plays and gives a tempo but no song position.
+struct PositionlessPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
         return info;
     }
 };
@@ -84,6 +97,24 @@ TEST_F (BlockProcessingTest, LfosMoveInSixtyFourSampleChunksOnTheHostsClock)
     EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), v);
     const float knob = getParamSpec (row::position).def;
     EXPECT_NEAR (processor.shown[row::position].load(), juce::jlimit (0.0f, 1.0f, knob + 0.5f * 0.25f * v), 1.0e-6f);
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (BlockProcessingTest, AHostThatPlaysWithoutASongPositionLeavesTheClockRunning)
+{
+    PositionlessPlayHead head;
+    processor.setPlayHead (&head);
+    set (53, 1.0f); // LFO 1 on
+    set (54, 0.0f); // SINE
+    set (55, 0.0f); // 1/32: a restart at every block would saw at the block rate
+
+    const double cycle = getLfoRateBeats (0, 4);
+    for (int block = 0; block < 3; ++block)
+    {
+        run (150);
+        const double lastChunkClock = (150.0 * block + 128.0) * 120.0 / 60.0 / rate;
+        EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), lfoValue (0, lastChunkClock / cycle, 7919)) << "block " << block;
+    }
     processor.setPlayHead (nullptr);
 }
 
@@ -153,7 +184,9 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         processor.engine.slots[0] = vorn::test::makeSyntheticThread();
     }
 
-    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; };
+    // With `song`, a host transport plays and the pad's X axis moves inside each block, as a
+    // MIDI link moves it on the audio thread.
+    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; bool song = false; };
     const Scenario scenarios[] {
         { "INIT", {}, false },
         { "dense, LFOs on", { { row::density, 120.0f }, { row::size, 2000.0f }, { row::scatter, 24.0f }, { row::reverse, 0.5f },
@@ -162,7 +195,10 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         { "SOURCE LIVE", { { row::source, 1.0f } }, false },
         { "COLOR, ECHO and SPACE", { { row::source, 0.0f }, { row::colorOn, 1.0f }, { row::bits, 0.5f }, { row::echoOn, 1.0f },
                                      { row::echoType, 3.0f }, { row::spaceType, 3.0f } }, false },
+        { "host playing, pad axis moved", {}, false, true },
     };
+    FixedPlayHead head;
+    auto* padX = processor.padEngine->axes[0];
 
     juce::Random noise (7);
     for (const auto& scenario : scenarios)
@@ -170,6 +206,7 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         SCOPED_TRACE (scenario.what);
         for (const auto& [which, value] : scenario.settings)
             set (which, value);
+        processor.setPlayHead (scenario.song ? &head : nullptr);
 
         for (int block = 0; block < 40; ++block)
         {
@@ -187,12 +224,100 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
                 std::optional<vorn::test::ScopedAllocationTrap> trap;
                 if (trapped)
                     trap.emplace();
+                if (scenario.song)
+                {
+                    head.ppq = block * 512 * 2.0 / rate;
+                    padX->setValueNotifyingHost ((float) (block % 10) / 10.0f);
+                }
                 processor.processBlock (buffer, midi);
                 if (trap)
                     allocations = trap->count();
             }
             EXPECT_EQ (allocations, 0u) << "block " << block;
         }
+    }
+    EXPECT_TRUE (processor.padEngine->songPlaying.load());
+    EXPECT_TRUE (processor.padEngine->dirty[0].load()) << "the axis moves reached the pad engine";
+    processor.setPlayHead (nullptr);
+}
+
+namespace
+{
+
+// A host that may leave out its tempo or its song position.
+struct SparsePlayHead : juce::AudioPlayHead
+{
+    std::optional<double> bpm, ppq;
+    bool playing = false;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        if (ppq)
+            info.setPpqPosition (*ppq);
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+
+} // namespace
+
+TEST (BlockSongHandOver, ThePadEngineGetsTheBlocksTempoPositionAndPlaying)
+{
+    struct Case
+    {
+        const char* what;
+        bool standalone, head;
+        std::optional<double> bpm, ppq;
+        bool playing;
+        double tempo, position;
+        bool playingSeen;
+    };
+    const std::optional<double> none;
+    const Case cases[] {
+        { "standalone: TEMPO, never playing", true, true, 133.0, 6.0, true, 90.0, 6.0, false },
+        { "host tempo and position", false, true, 133.0, 6.0, true, 133.0, 6.0, true },
+        { "host stopped", false, true, 133.0, 6.0, false, 133.0, 6.0, false },
+        { "host plays without a position", false, true, 133.0, none, true, 133.0, 0.0, false },
+        { "host tempo of 1", false, true, 1.0, 2.0, true, 120.0, 2.0, true },
+        { "host tempo below 1", false, true, 0.5, 2.0, true, 120.0, 2.0, true },
+        { "host without a tempo", false, true, none, 2.0, true, 120.0, 2.0, true },
+        { "no play head", false, false, none, none, false, 120.0, 0.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.standalone ? juce::AudioProcessor::wrapperType_Standalone
+                                                                   : juce::AudioProcessor::wrapperType_Undefined);
+        VornTessivaProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.prepareToPlay (48000.0, 64);
+        auto* tempo = processor.params[row::tempo];
+        tempo->setValueNotifyingHost (tempo->convertTo0to1 (90.0f));
+
+        SparsePlayHead head;
+        head.bpm = c.bpm;
+        head.ppq = c.ppq;
+        head.playing = c.playing;
+        processor.setPlayHead (c.head ? &head : nullptr);
+
+        auto& pad = *processor.padEngine;
+        pad.songBpm = -1.0;
+        pad.songPpq = -1.0;
+        pad.songPlaying = ! c.playingSeen;
+
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        EXPECT_NEAR (pad.songBpm.load(), c.tempo, 1.0e-3);
+        EXPECT_EQ (pad.songPpq.load(), c.position);
+        EXPECT_EQ (pad.songPlaying.load(), c.playingSeen);
+        processor.setPlayHead (nullptr);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace vorn::tessiva;
 using vorn::tessiva::ui::HistoryPanel;
 
@@ -135,6 +137,69 @@ TEST_F (FactoryProgramsTest, PresetFilesThatAreNotOursGiveNothing)
     for (const auto* text : texts)
         EXPECT_FALSE (readPreset (text).has_value()) << text;
     EXPECT_FALSE (processor.filePresetValues (juce::File ("/nonexistent/x.tessiva")).has_value());
+}
+
+TEST_F (FactoryProgramsTest, PresetFilesThatCouldHangOrExhaustTheProgramGiveNothing)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto fifo = folder.getChildFile ("pipe.tessiva");
+    fifo.deleteFile(); // the process's HOME is shared by every test it runs
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto nested = [] (int depth) {
+        return "<VORN_TESSIVA>" + juce::String::repeatedString ("<PARAM>", depth)
+               + juce::String::repeatedString ("</PARAM>", depth) + "</VORN_TESSIVA>";
+    };
+    const auto writeFile = [&] (const char* name, const juce::String& text) {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText (text);
+        return file;
+    };
+    const auto valid = juce::String ("<VORN_TESSIVA><PARAM id=\"size\" value=\"300\"/></VORN_TESSIVA>");
+
+    struct Case { const char* what; juce::File file; };
+    const Case cases[] {
+        { "a FIFO", fifo },
+        { "a device", juce::File ("/dev/zero") },
+        { "an entity read from a device",
+          writeFile ("entity.tessiva", "<?xml version=\"1.0\"?><!DOCTYPE VORN_TESSIVA [<!ENTITY z SYSTEM \"/dev/zero\">]>"
+                                       "<VORN_TESSIVA><PARAM id=\"size\" value=\"&z;\"/></VORN_TESSIVA>") },
+        { "nested 20,000 deep", writeFile ("deep.tessiva", nested (20000)) },
+        { "nested a million deep", writeFile ("deeper.tessiva", nested (1000000)) },
+        { "a preset padded past 1 MB", writeFile ("padded.tessiva", valid + "<!--" + juce::String::repeatedString ("x", 1024 * 1024) + "-->") },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FALSE (processor.filePresetValues (c.file).has_value()) << c.what;
+    EXPECT_TRUE (processor.filePresetValues (writeFile ("fine.tessiva", valid)).has_value());
+}
+
+TEST_F (FactoryProgramsTest, AKnobMovedJustBeforeAPresetKeepsItsOwnStep)
+{
+    const float original = value (row::spray);
+    const float moved = 0.77f;
+    const auto differs = [&] (int i) {
+        const float spray = getFactoryPresets()[(size_t) i].values[row::spray];
+        return std::abs (spray - original) > 0.05f && std::abs (spray - moved) > 0.05f;
+    };
+    int index = 1;
+    while (index < (int) getFactoryPresets().size() && ! differs (index))
+        ++index;
+    ASSERT_LT (index, (int) getFactoryPresets().size());
+    const float preset = getFactoryPresets()[(size_t) index].values[row::spray];
+
+    // The editor's gesture on SPRAY; the parameter state has not written it into its tree yet.
+    processor.beginStep (HistoryPanel::name ("SPRAY"));
+    set (row::spray, moved);
+    processor.loadFactoryPreset (index);
+    EXPECT_NEAR (value (row::spray), preset, 1.0e-4f);
+
+    processor.undoManager.undo();
+    EXPECT_NEAR (value (row::spray), moved, 1.0e-4f) << "the move is not swallowed by the preset";
+    EXPECT_EQ (processor.presetName, "INIT");
+    processor.undoManager.undo();
+    EXPECT_NEAR (value (row::spray), original, 1.0e-4f);
+    EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
 TEST_F (FactoryProgramsTest, PresetFilesReadTheTableRowsWithinTheirRanges)

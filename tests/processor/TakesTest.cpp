@@ -29,10 +29,18 @@ struct TakesTest : ::testing::Test
         return processor.engine.slots[(size_t) s];
     }
 
-    // Plays the engine's part: a finished take of `count` frames, loud from `first` to `last`.
+    // Plays the engine's part: a finished take of `count` frames, loud from `first` to `last`,
+    // collected by the timer.
     void finishTake (int slot, int count, int first, int last, float level = 0.5f)
     {
-        processor.startRecording (slot, true);
+        recordTake (slot, true, count, first, last, level);
+        processor.pollRecording();
+    }
+
+    // The same take, finished but not yet collected.
+    void recordTake (int slot, bool fromInput, int count, int first, int last, float level = 0.5f)
+    {
+        processor.startRecording (slot, fromInput);
         processor.engine.recordCommand.store (take::none);
         auto& engine = processor.engine;
         std::fill (engine.recordLeft.begin(), engine.recordLeft.begin() + count, 0.0f);
@@ -41,7 +49,6 @@ struct TakesTest : ::testing::Test
             engine.recordLeft[(size_t) i] = engine.recordRight[(size_t) i] = level;
         engine.recordCount.store (count);
         engine.recordState.store (take::finished);
-        processor.pollRecording();
     }
 };
 
@@ -170,4 +177,44 @@ TEST_F (TakesTest, ATakeThatCannotBeWrittenIsReportedAndStaysForTheSession)
     EXPECT_EQ (sound->buffer.getNumSamples(), 2000);
     EXPECT_TRUE (sound->path.isEmpty());
     EXPECT_EQ (notices.strings.getLast(), "RECORD  |  THREAD 1  |  COULD NOT WRITE THE TAKE");
+}
+
+TEST_F (TakesTest, ANewStartWhileATakeWaitsKeepsTheTakeOnItsOwnThread)
+{
+    // REC IN on thread 2 has finished; a MAP drag for thread 4 starts before the timer looked.
+    recordTake (1, true, 3000, 0, 1999);
+    processor.startRecording (3, false);
+
+    const auto first = slot (1);
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (first->name.startsWith ("INPUT "));
+    EXPECT_EQ (first->buffer.getNumSamples(), 2000);
+    EXPECT_EQ (slot (3), nullptr);
+    EXPECT_EQ (processor.armedSlot, 3);
+    EXPECT_EQ (processor.engine.recordCommand.load(), take::startHeard);
+
+    // The engine starts the new take, which the timer leaves to run.
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    EXPECT_EQ (processor.engine.recordState.load(), take::recording);
+    processor.pollRecording();
+    EXPECT_EQ (processor.armedSlot, 3);
+    EXPECT_EQ (processor.engine.recordState.load(), take::recording);
+    EXPECT_EQ (slot (1), first);
+}
+
+TEST_F (TakesTest, AFinishedTakeIsNotReadWhileAStartWaits)
+{
+    // The engine will record over the buffers as soon as it takes the start: nothing is
+    // collected, the state is not touched and the arming stays for the take to come.
+    recordTake (2, true, 3000, 0, 1999);
+    processor.engine.recordCommand.store (take::startInput);
+    processor.pollRecording();
+
+    EXPECT_EQ (slot (2), nullptr);
+    EXPECT_EQ (processor.engine.recordState.load(), take::finished);
+    EXPECT_EQ (processor.engine.recordCommand.load(), take::startInput);
+    EXPECT_EQ (processor.armedSlot, 2);
 }
