@@ -196,6 +196,8 @@ void VornTessivaEditor::layoutContent()
     // Overlays, each only while it exists: they lie over the controls, which keep their places.
     if (historyPanel != nullptr)
         historyPanel->setBounds (656, 64, 320, 400);
+    if (padPanel != nullptr)
+        padPanel->setBounds (150, 540, 700, 300);
 }
 
 juce::String VornTessivaEditor::zoneTitle (int index)

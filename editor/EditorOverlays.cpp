@@ -1,8 +1,9 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "look/Legible.h"
 #include "processor/VornTessivaProcessor.h"
 
-// The overlays over the canvas: HISTORY and the credits page. At most one overlay shows at a
+// The overlays over the canvas: the pad panel, HISTORY and the credits page. At most one overlay shows at a
 // time; one asks to close from inside its own callbacks, so the close is posted and carried out
 // once those have returned, and only if the editor and the overlay are still there.
 
@@ -15,6 +16,7 @@ void VornTessivaEditor::setUpOverlays()
     nameSpot.onClick = [this] { openThanks(); };
     thanksPage.onClose = [this] { closeThanks(); };
     historyKey.onClick = [this] { toggleHistory(); };
+    padKey.onClick = [this] { toggleVornPad(); };
 }
 
 void VornTessivaEditor::wayBack (bool closeCredits)
@@ -38,6 +40,74 @@ void VornTessivaEditor::closePanels()
 {
     if (historyPanel != nullptr)
         toggleHistory();
+    if (padPanel != nullptr)
+        toggleVornPad();
+}
+
+// ---- the pad panel
+
+vorn::pad::Style VornTessivaEditor::padStyle()
+{
+    const auto& p = getPalette (currentSkin());
+    vorn::pad::Style style;
+    style.title = "WXYZ";
+    style.background = p[0];
+    style.surface = p[3];
+    style.ink = p[8];
+    style.dim = vorn::legible::reach (p[7], p[1], 5.0f);
+    style.accent = p[9];
+    style.edge = p[6];
+    style.font = [] (float height) { return LookAndFeel::font (height); };
+    style.painter = [] (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title)
+    {
+        LookAndFeel::drawPanel (g, bounds, 3.0f, title, true);
+    };
+    return style;
+}
+
+void VornTessivaEditor::toggleVornPad()
+{
+    if (padPanel != nullptr)
+    {
+        padPanel.reset();
+        padKey.setToggleState (false, juce::dontSendNotification);
+        wayBack (false);
+        return;
+    }
+
+    wayBack (true);
+    if (historyPanel != nullptr)
+        toggleHistory();
+    if (closeRandomDock)
+        closeRandomDock();
+    if (closeResetDock)
+        closeResetDock();
+
+    auto learn = [this] (std::vector<int> axes, const juce::String& label, juce::Component* at)
+    {
+        std::vector<int> targets;
+        for (int a : axes)
+            targets.push_back (75 + a);
+        if (onMidiMenuFor)
+            onMidiMenuFor (targets, label, at);
+    };
+    padPanel = std::make_unique<vorn::pad::Panel> (*proc.padEngine, padStyle(), learn,
+                                                   [this] (const juce::String& text) { say (text); });
+    padPanel->onClose = [safe = juce::Component::SafePointer<VornTessivaEditor> (this)]
+    {
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr && safe->padPanel != nullptr)
+                safe->toggleVornPad();
+        });
+    };
+
+    padPanel->setVisible (true);
+    content.addChildComponent (*padPanel);
+    padKey.setToggleState (true, juce::dontSendNotification);
+    layoutContent();
+    if (isShowing())
+        padPanel->grabKeyboardFocus();
 }
 
 // ---- HISTORY
@@ -57,6 +127,8 @@ void VornTessivaEditor::toggleHistory()
         closeRandomDock();
     if (closeResetDock)
         closeResetDock();
+    if (padPanel != nullptr)
+        toggleVornPad();
 
     historyPanel = std::make_unique<ui::HistoryPanel::View> (proc.undoManager);
     historyPanel->onClose = [safe = juce::Component::SafePointer<VornTessivaEditor> (this)]

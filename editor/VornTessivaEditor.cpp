@@ -52,6 +52,7 @@ VornTessivaEditor::~VornTessivaEditor()
     proc.onStatus = nullptr;
     stopTimer();
     historyPanel.reset();
+    padPanel.reset();
 
     // Another editor may have made its own look the default meanwhile; leave that one alone.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)

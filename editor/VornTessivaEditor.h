@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
 #include "look/Thanks.h"
+#include "pad/PadPanel.h"
 #include "views/HistoryPanel.h"
 #include "views/MapView.h"
 #include "views/ThreadView.h"
@@ -69,14 +70,17 @@ public:
     // One step of the editor's 33 ms timer (the timer calls it; tests call it with their clock).
     void tick();
 
-    // ---- overlays: HISTORY and the credits page
-    // Opens HISTORY (closing the other overlays first) or closes it.
+    // ---- overlays: the pad panel, HISTORY and the credits page
+    // Opens the pad panel or HISTORY (closing the other overlays first), or closes it.
+    void toggleVornPad();
     void toggleHistory();
+    // The pad panel's colours, font and frame from the current skin.
+    static vorn::pad::Style padStyle();
     // The title's hot spot: closes every overlay, then shows the credits over the whole canvas.
     void openThanks();
     // The credits page's close: hidden, the keyboard back to the editor.
     void closeThanks();
-    // Closes HISTORY when it is open; the docks call it as they open.
+    // Closes HISTORY and the pad panel when open; the docks call it as they open.
     void closePanels();
     // The small step back of the overlay toggles: a pending MIDI learn is cancelled; opening an
     // overlay closes the credits, closing one gives the keyboard back to the editor.
@@ -85,7 +89,10 @@ public:
     std::function<void()> closeRandomDock, closeResetDock;
     // Cancels a pending MIDI learn (the MIDI mapping fills it); false when none was pending.
     std::function<bool()> cancelMidiLearn;
+    // The MIDI menu of several targets at once (the pad's axes); the MIDI mapping fills it.
+    std::function<void (const std::vector<int>& targets, const juce::String& label, juce::Component* at)> onMidiMenuFor;
     std::unique_ptr<vorn::tessiva::ui::HistoryPanel::View> historyPanel;
+    std::unique_ptr<vorn::pad::Panel> padPanel;
 
     // The control built for a parameter row, null for none.
     juce::Component* controlFor (int row) const;
