@@ -1,6 +1,7 @@
 // The overlays over the canvas: HISTORY and the credits page, each closing the others and the docks.
 #include "EditorFixture.h"
 
+#include "look/Legible.h"
 #include "processor/StepNames.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -39,6 +40,8 @@ protected:
         juce::StringArray up;
         if (editor->historyPanel != nullptr)
             up.add ("HISTORY");
+        if (editor->padPanel != nullptr)
+            up.add ("PAD");
         if (editor->thanksPage.isVisible())
             up.add ("CREDITS");
         return up;
@@ -48,6 +51,8 @@ protected:
     {
         if (which == "HISTORY")
             editor->toggleHistory();
+        else if (which == "PAD")
+            editor->toggleVornPad();
         else
             editor->nameSpot.onClick();
     }
@@ -78,6 +83,11 @@ TEST_F (Overlays, OpeningOneClosesTheOthersAndTheDocks)
         { "HISTORY", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
         { "CREDITS", "HISTORY", { "HISTORY" }, { "RANDOM", "RESET" } },
         { "CREDITS", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
+        { "", "PAD", { "PAD" }, { "RANDOM", "RESET" } },
+        { "PAD", "HISTORY", { "HISTORY" }, { "RANDOM", "RESET" } },
+        { "HISTORY", "PAD", { "PAD" }, { "RANDOM", "RESET" } },
+        { "PAD", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
+        { "CREDITS", "PAD", { "PAD" }, { "RANDOM", "RESET" } },
     };
     for (const auto& c : cases)
     {
@@ -90,6 +100,7 @@ TEST_F (Overlays, OpeningOneClosesTheOthersAndTheDocks)
         EXPECT_EQ (overlaysUp(), c.up) << c.first << " then " << c.then;
         EXPECT_EQ (docks.asked, c.docks) << c.first << " then " << c.then;
         EXPECT_EQ (e.historyKey.getToggleState(), c.up.contains ("HISTORY"));
+        EXPECT_EQ (e.padKey.getToggleState(), c.up.contains ("PAD"));
     }
 }
 
@@ -118,6 +129,61 @@ TEST_F (Overlays, TheCreditsCoverTheCanvasAndCloseOnTheirOwnRequest)
     e.nameSpot.onClick();
     EXPECT_EQ (e.thanksPage.elapsed, 0.0f);
     EXPECT_TRUE (e.thanksPage.isVisible());
+}
+
+TEST_F (Overlays, ThePadPanelOpensWithTheSkinsColoursAndLearnsItsAxesAsTargets)
+{
+    auto& e = openEditor();
+    std::vector<std::pair<std::vector<int>, juce::String>> menus;
+    e.onMidiMenuFor = [&] (const std::vector<int>& targets, const juce::String& label, juce::Component*) { menus.emplace_back (targets, label); };
+    e.padKey.onClick();
+    ASSERT_NE (e.padPanel, nullptr);
+    EXPECT_EQ (e.padPanel->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
+    EXPECT_EQ (e.padPanel->getParentComponent(), &e.content);
+    EXPECT_TRUE (e.padKey.getToggleState());
+
+    const auto& p = getPalette (currentSkin());
+    const auto& style = e.padPanel->style;
+    EXPECT_EQ (style.title, "WXYZ");
+    EXPECT_EQ (style.background, p[0]);
+    EXPECT_EQ (style.surface, p[3]);
+    EXPECT_EQ (style.ink, p[8]);
+    EXPECT_EQ (style.dim, vorn::legible::reach (p[7], p[1], 5.0f));
+    EXPECT_EQ (style.accent, p[9]);
+    EXPECT_EQ (style.edge, p[6]);
+    EXPECT_EQ (style.font (16.0f).getHeight(), LookAndFeel::font (16.0f).getHeight());
+
+    e.padPanel->midiLearn ({ 0, 2 }, "TWO", e.padPanel.get());
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (menus[0].first, (std::vector<int> { 75, 77 }));
+    EXPECT_EQ (menus[0].second, "TWO");
+
+    e.padPanel->say ("PAD  |  RAIN");
+    EXPECT_EQ (e.status(), "PAD  |  RAIN");
+
+    // A new skin: the open panel is built again in its colours.
+    currentSkin() = Skin::vorn;
+    e.toggleVornPad();
+    e.toggleVornPad();
+    ASSERT_NE (e.padPanel, nullptr);
+    EXPECT_EQ (e.padPanel->style.surface, getPalette (Skin::vorn)[3]);
+    EXPECT_EQ (e.padPanel->style.title, "WXYZ");
+
+    e.padKey.onClick();
+    EXPECT_EQ (e.padPanel, nullptr);
+    EXPECT_FALSE (e.padKey.getToggleState());
+}
+
+TEST_F (Overlays, ThePadClosesOnceHoweverOftenItsCloseIsPressed)
+{
+    auto& e = openEditor();
+    e.toggleVornPad();
+    e.padPanel->closeButton.onClick();
+    e.padPanel->closeButton.onClick();
+    EXPECT_NE (e.padPanel, nullptr);
+    vorn::test::pumpMessages (50);
+    EXPECT_EQ (e.padPanel, nullptr);
+    EXPECT_FALSE (e.padKey.getToggleState());
 }
 
 TEST_F (Overlays, HistoryClosesOnceHoweverOftenItsCloseIsPressed)
@@ -158,7 +224,7 @@ TEST_F (Overlays, HistoryWalksTheProcessorsStepsAndSaysSoOnTheStatusLine)
 // Pictures of the overlays over the canvas, for a person to look at.
 class OverlayPictures : public vorn::test::StandaloneEditorFixture {};
 
-TEST_F (OverlayPictures, HistoryInEachSkinAndTheCreditsFadingIn)
+TEST_F (OverlayPictures, HistoryAndThePadInEachSkinAndTheCreditsFadingIn)
 {
     setenv ("TZ", "UTC", 1);
     tzset();
@@ -184,8 +250,23 @@ TEST_F (OverlayPictures, HistoryInEachSkinAndTheCreditsFadingIn)
         vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds()), name);
     }
 
+    processor.padEngine->set ("drive", true);
+    for (auto [skin, name] : { std::pair { Skin::space, "pad-noche.png" }, { Skin::vorn, "pad-vorn.png" } })
+    {
+        currentSkin() = skin;
+        e.look.applyColours();
+        e.toggleVornPad();
+        e.padPanel->tick();
+        vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds()), name);
+        e.toggleVornPad();
+    }
+    processor.padEngine->set ("drive", false);
+    processor.padEngine->set ("corners", true);
     currentSkin() = Skin::space;
     e.look.applyColours();
+    e.toggleVornPad();
+    vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds()), "pad-noche-corners.png");
+
     e.nameSpot.onClick();
     for (auto [seconds, name] : { std::pair { 0.3f, "credits-0.3s.png" }, { 1.0f, "credits-1s.png" }, { 4.0f, "credits-4s.png" } })
     {
