@@ -510,7 +510,7 @@ void Panel::sayBar (int axis)
 
 void Panel::paint (juce::Graphics& g)
 {
-    const int W = getWidth(), H = getHeight();
+    const int W = getWidth();
     const auto bounds = getLocalBounds().toFloat();
     const bool corners = engine.isCorners();
 
@@ -642,7 +642,6 @@ void Panel::paint (juce::Graphics& g)
         g.setFont (style.makeFont (14.0f));
         g.drawText ("PAD OFF  |  press ON", padArea, juce::Justification::centred, true);
     }
-    juce::ignoreUnused (H);
 }
 
 void Panel::paintBar (juce::Graphics& g, int axis)

@@ -2,6 +2,7 @@
 
 #include "PadFixture.h"
 #include "support/MouseEvents.h"
+#include "support/Pixels.h"
 
 using vorn::pad::Panel;
 using namespace vorn::tessiva;
@@ -255,6 +256,21 @@ TEST_F (PadPanel, ReleasingPutsTheDotBackUnlessHoldOrDriveKeepItGoing)
     setAxis (0, 0.5f); setAxis (1, 0.5f);
     tick();
     const int posIndex = pad.axisTarget (0), zTarget = row::spray;
+
+    // HOLD on: the dot and its targets stay where the hand left them.
+    pad.setHold (true);
+    const float posFirst = value (row::position);
+    p.mouseDown (at (padPoint (0.8f, 0.3f)));
+    tick();
+    p.mouseUp (at ({}));
+    tick();
+    EXPECT_NEAR (axis (0), 0.8f, 0.01f);
+    EXPECT_NE (value (row::position), posFirst);
+    pad.setHold (false);
+    setAxis (0, 0.5f); setAxis (1, 0.5f);
+    tick();
+    later (2000);  // the touch this move opened has ended
+
     const float posStart = value (row::position), sprayStart = value (zTarget);
 
     // HOLD off, DRIVE off: the dot and its targets spring back; a target only the Z bar moved stays.
@@ -311,6 +327,9 @@ TEST_F (PadPanel, ButtonsShowTheEngine)
     EXPECT_EQ (p.driveButton.getButtonText(), "DRIVE");
     EXPECT_EQ (p.shapeButton.getButtonText(), "CIRCLE");
     EXPECT_EQ (p.hintText(), "THE THREAD   DRAG X / Y   Z / W: THE BARS (OR SCROLL)   RIGHT-CLICK: MIDI LEARN");
+    EXPECT_EQ (p.closeButton.getTooltip(), "Close the pad (ESC). It keeps working: MIDI and the DAW still move it");
+    EXPECT_EQ (p.signButton[0].getTooltip(), "+ pulls this corner's control up as the dot comes near, - pulls it down");
+    EXPECT_EQ (p.sizeSlider.getTooltip(), "DRIVE SIZE: how far the shape reaches from where the dot was");
 
     p.onButton.onClick();
     p.driveButton.onClick();
@@ -567,4 +586,23 @@ TEST_F (PadPanel, EscClosesOnlyWithoutModifiersAndTheTrailFades)
         seen += any ? 1 : 0;
     }
     EXPECT_EQ (seen, 24);
+}
+
+TEST_F (PadPanel, TheDotShowsTheHandAndAVeilShowsThePadIsOff)
+{
+    auto& p = *panel;
+    setAxis (0, 0.5f); setAxis (1, 0.5f);
+    const auto dot = padPoint (0.5f, 0.5f).roundToInt();
+    auto shot = [&] { return p.createComponentSnapshot (p.getLocalBounds(), true, 1.0f); };
+    const auto s = style();
+
+    EXPECT_TRUE (vorn::test::near (shot().getPixelAt (dot.x + 3, dot.y + 3), s.ink, 8));
+    p.mouseDown (at (padPoint (0.5f, 0.5f)));
+    EXPECT_TRUE (vorn::test::near (shot().getPixelAt (dot.x + 3, dot.y + 3), s.accent, 8));
+    p.mouseUp (at ({}));
+
+    // Off: the pad is veiled in the background colour; the dot shows through, dimmed.
+    pad.set ("on", false);
+    const auto veiled = shot().getPixelAt (dot.x + 3, dot.y + 3);
+    EXPECT_TRUE (vorn::test::near (veiled, s.ink.overlaidWith (s.background.withAlpha ((juce::uint8) 0xb2)), 8));
 }
