@@ -78,10 +78,10 @@ void VornTessivaEditor::toggleVornPad()
     wayBack (true);
     if (historyPanel != nullptr)
         toggleHistory();
-    if (closeRandomDock)
-        closeRandomDock();
-    if (closeResetDock)
-        closeResetDock();
+    if (randomDock != nullptr)
+        toggleRandomDock();
+    if (resetDock != nullptr)
+        toggleResetPanel();
 
     auto learn = [this] (std::vector<int> axes, const juce::String& label, juce::Component* at)
     {
@@ -123,10 +123,10 @@ void VornTessivaEditor::toggleHistory()
     }
 
     wayBack (true);
-    if (closeRandomDock)
-        closeRandomDock();
-    if (closeResetDock)
-        closeResetDock();
+    if (randomDock != nullptr)
+        toggleRandomDock();
+    if (resetDock != nullptr)
+        toggleResetPanel();
     if (padPanel != nullptr)
         toggleVornPad();
 
@@ -153,10 +153,10 @@ void VornTessivaEditor::toggleHistory()
 
 void VornTessivaEditor::openThanks()
 {
-    if (closeRandomDock)
-        closeRandomDock();
-    if (closeResetDock)
-        closeResetDock();
+    if (randomDock != nullptr)
+        toggleRandomDock();
+    if (resetDock != nullptr)
+        toggleResetPanel();
     closePanels();
 
     if (thanksPage.getParentComponent() != &content)

@@ -17,16 +17,6 @@ struct Nothing : juce::UndoableAction
     bool undo() override { return true; }
 };
 
-// Stands in for the RANDOM and RESET docks: records which closes the overlays asked for.
-struct DockCloses
-{
-    void installIn (VornTessivaEditor& e)
-    {
-        e.closeRandomDock = [this] { asked.push_back ("RANDOM"); };
-        e.closeResetDock = [this] { asked.push_back ("RESET"); };
-    }
-    std::vector<juce::String> asked;
-};
 } // namespace
 
 class Overlays : public vorn::test::EditorFixture
@@ -38,6 +28,10 @@ protected:
     juce::StringArray overlaysUp() const
     {
         juce::StringArray up;
+        if (editor->randomDock != nullptr)
+            up.add ("RANDOM");
+        if (editor->resetDock != nullptr)
+            up.add ("RESET");
         if (editor->historyPanel != nullptr)
             up.add ("HISTORY");
         if (editor->padPanel != nullptr)
@@ -53,6 +47,10 @@ protected:
             editor->toggleHistory();
         else if (which == "PAD")
             editor->toggleVornPad();
+        else if (which == "RANDOM")
+            editor->toggleRandomDock();
+        else if (which == "RESET")
+            editor->toggleResetPanel();
         else
             editor->nameSpot.onClick();
     }
@@ -74,34 +72,23 @@ TEST_F (Overlays, HistoryOpensOverTheRightColumnAndClosesAgain)
     EXPECT_FALSE (e.historyKey.getToggleState());
 }
 
-TEST_F (Overlays, OpeningOneClosesTheOthersAndTheDocks)
+TEST_F (Overlays, OpeningOneClosesEveryOther)
 {
-    struct Case { juce::String first, then; juce::StringArray up; std::vector<juce::String> docks; };
-    const Case cases[] {
-        { "", "HISTORY", { "HISTORY" }, { "RANDOM", "RESET" } },
-        { "", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
-        { "HISTORY", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
-        { "CREDITS", "HISTORY", { "HISTORY" }, { "RANDOM", "RESET" } },
-        { "CREDITS", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
-        { "", "PAD", { "PAD" }, { "RANDOM", "RESET" } },
-        { "PAD", "HISTORY", { "HISTORY" }, { "RANDOM", "RESET" } },
-        { "HISTORY", "PAD", { "PAD" }, { "RANDOM", "RESET" } },
-        { "PAD", "CREDITS", { "CREDITS" }, { "RANDOM", "RESET" } },
-        { "CREDITS", "PAD", { "PAD" }, { "RANDOM", "RESET" } },
-    };
-    for (const auto& c : cases)
-    {
-        auto& e = openEditor();
-        DockCloses docks;
-        if (c.first.isNotEmpty())
-            openOverlay (c.first);
-        docks.installIn (e);
-        openOverlay (c.then);
-        EXPECT_EQ (overlaysUp(), c.up) << c.first << " then " << c.then;
-        EXPECT_EQ (docks.asked, c.docks) << c.first << " then " << c.then;
-        EXPECT_EQ (e.historyKey.getToggleState(), c.up.contains ("HISTORY"));
-        EXPECT_EQ (e.padKey.getToggleState(), c.up.contains ("PAD"));
-    }
+    const juce::StringArray all { "RANDOM", "RESET", "HISTORY", "PAD", "CREDITS" };
+    for (const auto& first : all)
+        for (const auto& then : all)
+        {
+            auto& e = openEditor();
+            openOverlay (first);
+            ASSERT_EQ (overlaysUp(), juce::StringArray (first));
+            if (first != then || first == "CREDITS")
+                openOverlay (then);
+            EXPECT_EQ (overlaysUp(), juce::StringArray (then)) << first << " then " << then;
+            EXPECT_EQ (e.historyKey.getToggleState(), then == "HISTORY");
+            EXPECT_EQ (e.padKey.getToggleState(), then == "PAD");
+            EXPECT_EQ (e.randomKey.getToggleState(), then == "RANDOM");
+            EXPECT_EQ (e.resetKey.getToggleState(), then == "RESET");
+        }
 }
 
 TEST_F (Overlays, TheCreditsCoverTheCanvasAndCloseOnTheirOwnRequest)
