@@ -198,7 +198,7 @@ TEST_F (Overlays, HistoryWalksTheProcessorsStepsAndSaysSoOnTheStatusLine)
     auto& e = openEditor();
     for (const char* label : { "TONE  2.1 kHz > 800 Hz", "SPRAY  10 % > 40 %" })
     {
-        processor.undoManager.beginNewTransaction (ui::HistoryPanel::name (label));
+        processor.beginStep (ui::HistoryPanel::name (label));
         processor.undoManager.perform (new Nothing());
     }
     e.toggleHistory();
@@ -206,6 +206,38 @@ TEST_F (Overlays, HistoryWalksTheProcessorsStepsAndSaysSoOnTheStatusLine)
     e.historyPanel->listBoxItemClicked (2, vorn::test::mouseAt (*e.historyPanel, { 20, 60 }));
     EXPECT_EQ (e.status(), "UNDO  |  BACK 2 STEPS");
     EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (Overlays, AHistoryClickWithinTheEditorsPressAndReleaseRenamesNoStep)
+{
+    auto& e = openEditor();
+    e.callLater = nullptr;
+    for (const char* label : { "TONE  2.1 kHz > 800 Hz", "SPRAY  10 % > 40 %", "SIZE  80 ms > 200 ms" })
+    {
+        processor.beginStep (ui::HistoryPanel::name (label));
+        processor.undoManager.perform (new Nothing());
+    }
+    const auto names = processor.undoManager.getUndoDescriptions();
+    e.toggleHistory();
+    auto& panel = *e.historyPanel;
+
+    // Twice on the same row: the second press finds it selected no more and acts again.
+    for (int round = 0; round < 2; ++round)
+    {
+        auto* opened = panel.list.getComponentAt (30, 3 * 24 + 10);
+        ASSERT_NE (opened, nullptr);
+        const auto ev = vorn::test::mouseAt (*opened, { 30, 10 });
+        opened->mouseDown (ev);
+        e.mouseDown (ev);
+        opened->mouseUp (ev);
+        e.mouseUp (ev);
+        EXPECT_FALSE (processor.undoManager.canUndo()) << round;
+        EXPECT_EQ (e.status(), "UNDO  |  BACK 3 STEPS");
+        while (processor.undoManager.canRedo())
+            processor.undoManager.redo();
+        panel.reload();
+        EXPECT_EQ (processor.undoManager.getUndoDescriptions(), names) << round;
+    }
 }
 
 // Pictures of the overlays over the canvas, for a person to look at.
@@ -222,7 +254,7 @@ TEST_F (OverlayPictures, HistoryAndThePadInEachSkinAndTheCreditsFadingIn)
                            "VAIVÉN  THE FERRY", "LFO 2  ON", "RANDOM  THREAD + DROPS" };
     for (const char* label : labels)
     {
-        processor.undoManager.beginNewTransaction (ui::HistoryPanel::name (juce::String::fromUTF8 (label)));
+        processor.beginStep (ui::HistoryPanel::name (juce::String::fromUTF8 (label)));
         processor.undoManager.perform (new Nothing());
     }
     processor.undoManager.undo();
