@@ -1,6 +1,7 @@
 #include "editor/VornTessivaEditor.h"
 
 #include "look/Legible.h"
+#include "midimap/MidiMap.h"
 #include "processor/VornTessivaProcessor.h"
 
 // The overlays over the canvas: the pad panel, HISTORY and the credits page. At most one overlay shows at a
@@ -17,6 +18,7 @@ void VornTessivaEditor::setUpOverlays()
     thanksPage.onClose = [this] { closeThanks(); };
     historyKey.onClick = [this] { toggleHistory(); };
     padKey.onClick = [this] { toggleVornPad(); };
+    cancelMidiLearn = [this] { return proc.midiMap->learnTarget.exchange (-1) >= 0; };
 }
 
 void VornTessivaEditor::wayBack (bool closeCredits)

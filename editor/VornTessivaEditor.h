@@ -118,7 +118,7 @@ public:
     // The small step back of the overlay toggles: a pending MIDI learn is cancelled; opening an
     // overlay closes the credits, closing one gives the keyboard back to the editor.
     void wayBack (bool closeCredits);
-    // Cancels a pending MIDI learn (the MIDI mapping fills it); false when none was pending.
+    // Cancels a pending MIDI learn; false when none was pending.
     std::function<bool()> cancelMidiLearn;
     // The MIDI menu of several targets at once (the pad's axes); the MIDI mapping fills it.
     std::function<void (const std::vector<int>& targets, const juce::String& label, juce::Component* at)> onMidiMenuFor;

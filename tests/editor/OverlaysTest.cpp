@@ -91,6 +91,23 @@ TEST_F (Overlays, OpeningOneClosesEveryOther)
         }
 }
 
+TEST_F (Overlays, OpeningOrClosingOneCancelsAPendingMidiLearn)
+{
+    auto& e = openEditor();
+    processor.midiMap->learnTarget = 12;
+    e.toggleHistory();
+    EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
+    EXPECT_EQ (e.status(), "MIDI LEARN  |  CANCELLED");
+    e.say ({});
+    processor.midiMap->learnTarget = 76;
+    e.toggleHistory();
+    EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
+    EXPECT_EQ (e.status(), "MIDI LEARN  |  CANCELLED");
+    e.say ({});
+    e.toggleVornPad();
+    EXPECT_EQ (e.status(), "");  // nothing pending, nothing said
+}
+
 TEST_F (Overlays, TheCreditsCoverTheCanvasAndCloseOnTheirOwnRequest)
 {
     auto& e = openEditor();
