@@ -44,6 +44,8 @@ void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     takeParameterSnapshot();
     filterMidi (midi, midiScratch, midiChannel.load (std::memory_order_relaxed),
                 programChange.load (std::memory_order_relaxed));
+    // Parameters moved by MIDI links are heard from the next block's snapshot.
+    midiMap->processMidi (midi);
 
     const float position = blockValues[row::position];
     if (std::abs (position - lastPosition) > 0.00001f)

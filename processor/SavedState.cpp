@@ -327,6 +327,8 @@ void VornTessivaProcessor::restoreThreads (const juce::ValueTree& threads, const
 
 void VornTessivaProcessor::writeMidiState (juce::ValueTree& root) const
 {
+    root.appendChild (midiMap->toTree(), nullptr);
+
     juce::ValueTree settings ("MIDI_SETTINGS");
     settings.setProperty ("channel", midiChannel.load(), nullptr);
     settings.setProperty ("programChange", programChange.load(), nullptr);
@@ -335,7 +337,7 @@ void VornTessivaProcessor::writeMidiState (juce::ValueTree& root) const
     root.appendChild (settings, nullptr);
 }
 
-void VornTessivaProcessor::readMidiState (const juce::ValueTree&, const juce::ValueTree& settings)
+void VornTessivaProcessor::readMidiState (const juce::ValueTree& midiMapTree, const juce::ValueTree& settings)
 {
     const auto integer = [&settings] (const char* key, int fallback, int low, int high) {
         const auto number = readNumber (settings.getProperty (key).toString());
@@ -349,4 +351,8 @@ void VornTessivaProcessor::readMidiState (const juce::ValueTree&, const juce::Va
     programChange.exchange (flag ("programChange", true));
     midiThru.exchange (flag ("thru", false));
     midiOutChannel.exchange (integer ("outChannel", 1, 1, 16));
+
+    // The state's links become the map and are written to its file at once.
+    if (midiMapTree.isValid())
+        midiMap->fromTree (midiMapTree, true);
 }

@@ -33,6 +33,13 @@ VornTessivaProcessor::VornTessivaProcessor()
 
     padEngine = std::make_unique<vorn::pad::Engine> (apvts, makePadSetup (params));
 
+    // The MIDI map over the 75 rows and the pad engine's four axes (MIDI targets 75 to 78),
+    // holding what its file held; a refused file is told once the editor listens.
+    std::vector<juce::RangedAudioParameter*> midiTargets (params.begin(), params.end());
+    midiTargets.insert (midiTargets.end(), padEngine->axes.begin(), padEngine->axes.end());
+    midiMap = std::make_unique<vorn::MidiMap> (std::move (midiTargets));
+    midiFileNotice = midiMap->readDefault();
+
     shoresHeld = [this] {
         return std::any_of (shores.begin() + 1, shores.end(), [] (const auto& shore) { return shore.has_value(); });
     };
@@ -113,10 +120,16 @@ void VornTessivaProcessor::report (const juce::String& notice) const
 
 void VornTessivaProcessor::timerCallback()
 {
+    runFollowUps();
+}
+
+void VornTessivaProcessor::runFollowUps()
+{
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
 
+    runMidi();
     tidyThreads();
     pollRecording();
 }

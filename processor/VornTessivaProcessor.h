@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "midimap/MidiMap.h"
 #include "pad/PadEngine.h"
 #include "processor/Ferry.h"
 #include "processor/Map.h"
@@ -165,6 +166,17 @@ public:
     bool recordFromInput = true;
 
     // ---- MIDI
+    // What a MIDI action target (100000 + action) does; named by getMidiActionName.
+    enum class MidiAction : int { random = 0, nextPreset, previousPreset, escarcha, tide, undo, redo };
+    static juce::String getMidiActionName (int action);
+    // The display text of a MIDI target: a row's name, "WXYZ X".."WXYZ W" or an action's name.
+    juce::String describeMidiTarget (int target) const;
+    // The MIDI follow-ups of one timer tick: learn hints and notices, program changes, actions.
+    void runMidi();
+    // The 100 ms timer's work, in its order; does nothing off the message thread.
+    void runFollowUps();
+
+    std::unique_ptr<vorn::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };      // listen channel 1..16, 0 = omni
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> programChange { true };
@@ -222,8 +234,9 @@ private:
     // Adds a sound to `keepAlive` once.
     void keepSoundAlive (const std::shared_ptr<const vorn::tessiva::Sample>& sound);
     void timerCallback() override;
+    juce::String midiFileNotice;   // what reading the MIDI map file refused, shown once a handler listens
 
-    // The MIDI parts of the saved state: the MIDI settings now, the MIDI map once it is built.
+    // The MIDI parts of the saved state: the MIDI map's links and the MIDI settings.
     void writeMidiState (juce::ValueTree& root) const;
     void readMidiState (const juce::ValueTree& midiMap, const juce::ValueTree& settings);
     void writeThreads (juce::ValueTree& root) const;

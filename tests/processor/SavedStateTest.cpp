@@ -176,7 +176,7 @@ TEST (SavedState, ABlockIsTheFrameworksMagicLengthOneLineOfXmlAndAZero)
     for (const auto& child : tree)
         if (! child.hasType ("PARAM"))
             types.add (child.getType().toString());
-    EXPECT_EQ (types.joinIntoString (" "), "PAD MIDI_SETTINGS VAIVEN THREADS");
+    EXPECT_EQ (types.joinIntoString (" "), "PAD MIDI_MAP MIDI_SETTINGS VAIVEN THREADS");
     EXPECT_EQ (tree.getChildWithName ("MIDI_SETTINGS")["channel"].toString(), "0");
     EXPECT_EQ (tree.getChildWithName ("MIDI_SETTINGS")["programChange"].toString(), "1");
     EXPECT_EQ (tree.getChildWithName ("MIDI_SETTINGS")["thru"].toString(), "0");
@@ -187,7 +187,7 @@ TEST (SavedState, ABlockIsTheFrameworksMagicLengthOneLineOfXmlAndAZero)
     EXPECT_EQ (threads.getChild (0)["factory"].toString(), "1");
     for (int s = 1; s < 5; ++s)
         EXPECT_EQ (threads.getChild (s).getNumProperties(), 1) << s;
-    EXPECT_EQ (tree.getNumChildren(), 79 + 4);
+    EXPECT_EQ (tree.getNumChildren(), 79 + 5);
 }
 
 TEST (SavedState, ShoreValuesAreWrittenWithSixSignificantDigitsLeavingOutRowsThatNeverCross)
