@@ -2,6 +2,7 @@
 // that must change nothing.
 #include "processor/VornTessivaProcessor.h"
 
+#include "midimap/MidiMap.h"
 #include "support/SyntheticSound.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ bool rendersCleanly (VornTessivaProcessor& processor)
 }
 
 // Every row and pad axis moved away from its default, shores B to H, three threads from files,
-// a fourth whose file has gone, MIDI settings, a map folder and the pad's settings.
+// a fourth whose file has gone, MIDI links and settings, a map folder and the pad's settings.
 void makeRich (VornTessivaProcessor& processor, const juce::File& goneFile)
 {
     for (int i = 0; i < kNumParams; ++i)
@@ -133,6 +134,13 @@ void makeRich (VornTessivaProcessor& processor, const juce::File& goneFile)
     processor.loadThread (writeSound ("tin roof.wav"), 2);
     processor.loadThread (writeSound ("wind.wav"), 3);
     processor.loadThread (goneFile, 4);
+
+    // Links of every kind: a CC, a note, an NRPN, a pad axis and an action.
+    processor.midiMap->linkUser (vorn::MidiMap::cc, 1, 7, row::spray);
+    processor.midiMap->linkUser (vorn::MidiMap::note, 2, 60, row::freeze);
+    processor.midiMap->linkUser (vorn::MidiMap::nrpn, 16, 1234, row::tone);
+    processor.midiMap->linkUser (vorn::MidiMap::cc, 3, 21, 77);
+    processor.midiMap->linkUser (vorn::MidiMap::note, 1, 36, 100004);
 
     processor.midiChannel = 5;
     processor.programChange = false;
@@ -257,6 +265,7 @@ TEST (SavedState, ARichStateComesBackByteForByte)
         EXPECT_EQ (slot (second, s)->path, slot (first, s)->path);
     EXPECT_EQ (slot (second, 4), nullptr);
     EXPECT_EQ (second.slotFiles[4], gone.getFullPathName());
+    EXPECT_EQ (second.midiMap->getLinks().size(), 5u);
     EXPECT_EQ (second.midiChannel.load(), 5);
     EXPECT_FALSE (second.programChange.load());
     EXPECT_TRUE (second.midiThru.load());
