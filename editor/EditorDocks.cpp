@@ -80,8 +80,14 @@ void VornTessivaEditor::toggleRandomDock()
     }
 
     wayBack (true);
+    if (historyPanel != nullptr)
+        toggleHistory();
+    if (padPanel != nullptr)
+        toggleVornPad();
     if (resetDock != nullptr)
         toggleResetPanel();
+    if (padPanel != nullptr)
+        toggleVornPad();
 
     std::vector<RandomDock::Quick> quicks {
         { "THE MIRREL", { "THREAD", "DROPS" } },
@@ -188,8 +194,12 @@ void VornTessivaEditor::toggleResetPanel()
     }
 
     wayBack (true);
+    if (historyPanel != nullptr)
+        toggleHistory();
     if (randomDock != nullptr)
         toggleRandomDock();
+    if (padPanel != nullptr)
+        toggleVornPad();
 
     const auto all = with (soundParts(), "SHORES");
     std::vector<RandomDock::Quick> quicks {

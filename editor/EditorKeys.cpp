@@ -84,6 +84,12 @@ void VornTessivaEditor::applySkin (Skin skin, bool)
 {
     currentSkin() = skin;
     look.applyColours();
+    // The pad panel takes its colours when it is built: build it again.
+    if (padPanel != nullptr)
+    {
+        toggleVornPad();
+        toggleVornPad();
+    }
     layoutContent();
     if (settings != nullptr)
     {
@@ -104,20 +110,29 @@ void VornTessivaEditor::keep()
         return;
     }
 
+    auto toNormal = [this] (int r, float plain) { return proc.params[(size_t) r]->convertTo0to1 (plain); };
     vorn::vaiven::KeepInput in;
     for (int r = 0; r < kNumParams; ++r)
-        in.knobs[(size_t) r] = proc.params[(size_t) r]->convertTo0to1 (proc.raw[(size_t) r]->load());
-    // Until shores can be taken, every shore B to H reads as the knobs.
+        in.knobs[(size_t) r] = toNormal (r, proc.raw[(size_t) r]->load());
+    for (int k = 1; k < 8; ++k)
+        if (const auto& shore = proc.shores[(size_t) k]; shore.has_value())
+        {
+            ParamValues normal {};
+            for (int r = 0; r < kNumParams; ++r)
+                normal[(size_t) r] = toNormal (r, shore->values[(size_t) r]);
+            in.shores[(size_t) (k - 1)] = normal;
+        }
     in.pad = proc.raw[row::vaivenPad]->load() >= 0.5f;
     in.route = (int) proc.raw[row::vaivenRoute]->load();
-    in.position = proc.params[row::vaivenPos]->getValue();
-    in.padX = proc.params[row::vaivenPadX]->getValue();
-    in.padY = proc.params[row::vaivenPadY]->getValue();
+    in.position = proc.ferry.shownPos.load (std::memory_order_relaxed);
+    in.padX = proc.ferry.shownPad[0].load (std::memory_order_relaxed);
+    in.padY = proc.ferry.shownPad[1].load (std::memory_order_relaxed);
 
-    const auto blend = vorn::vaiven::keepBlend (in);
+    const auto& kinds = proc.ferry.kind;
+    const auto blend = vorn::vaiven::keepBlend (in, kinds);
     ParamValues values {};
     for (int r = 0; r < kNumParams; ++r)
-        values[(size_t) r] = vorn::vaiven::crossingKind (r) == 0
+        values[(size_t) r] = kinds[(size_t) r] == vorn::vaiven::never
                                  ? proc.raw[(size_t) r]->load()
                                  : proc.params[(size_t) r]->convertFrom0to1 (blend[(size_t) r]);
     for (int r : { (int) row::vaivenOn, (int) row::vaivenPos, (int) row::vaivenTide, (int) row::vaivenPadX, (int) row::vaivenPadY })
@@ -152,7 +167,7 @@ bool VornTessivaEditor::keyPressed (const juce::KeyPress& key)
     }
 
     // Esc steps back out of one thing per press, the most recent kind first.
-    if (cancelLearn())
+    if (cancelMidiLearn && cancelMidiLearn())
     {
         say ("MIDI LEARN CANCELLED");
         return true;
@@ -165,6 +180,21 @@ bool VornTessivaEditor::keyPressed (const juce::KeyPress& key)
     if (resetDock != nullptr)
     {
         toggleResetPanel();
+        return true;
+    }
+    if (padPanel != nullptr)
+    {
+        toggleVornPad();
+        return true;
+    }
+    if (historyPanel != nullptr)
+    {
+        toggleHistory();
+        return true;
+    }
+    if (thanksPage.isVisible() && thanksPage.onClose)
+    {
+        thanksPage.onClose();
         return true;
     }
     if (recordingBusy())
@@ -198,17 +228,4 @@ bool VornTessivaEditor::keyPressed (const juce::KeyPress& key)
         say ("WXYZ  |  DRIVE AND HOLD OFF");
     }
     return true;
-}
-
-bool VornTessivaEditor::cancelLearn()
-{
-    return proc.midiMap->cancelLearning();
-}
-
-void VornTessivaEditor::wayBack (bool closeCredits)
-{
-    if (cancelLearn())
-        say ("MIDI LEARN  |  CANCELLED");
-    if (! closeCredits && isShowing())
-        grabKeyboardFocus();
 }

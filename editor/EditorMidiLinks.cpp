@@ -66,7 +66,7 @@ std::function<void()>& VornTessivaEditor::standalonePorts()
 void VornTessivaEditor::showMidiLinks()
 {
     auto& map = *proc.midiMap;
-    if (map.cancelLearning())
+    if (cancelMidiLearn && cancelMidiLearn())
     {
         say ("MIDI LEARN  |  CANCELLED");
         return;

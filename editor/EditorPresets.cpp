@@ -32,18 +32,6 @@ bool userPresetKeeps (int r, bool mixLocked)
     return mixLocked && r >= row::mix && r <= row::output;
 }
 
-// The state's version: a file without one is read as older and has its VOLUME raised.
-const juce::String stateVersion { "0.4.8" };
-
-// What a user preset file holds: the parameter state with the preset's name.
-juce::ValueTree presetTree (VornTessivaProcessor& proc)
-{
-    auto tree = proc.apvts.copyState();
-    tree.setProperty ("version", stateVersion, nullptr);
-    tree.setProperty ("presetName", proc.presetName, nullptr);
-    tree.setProperty ("factory", proc.factory, nullptr);
-    return tree;
-}
 } // namespace
 
 void VornTessivaEditor::showPresetMenu()
@@ -137,7 +125,7 @@ void VornTessivaEditor::presetFileChosen (const juce::File& chosen)
     {
         const VornTessivaProcessor::Held before { proc.presetName, proc.factory };
         proc.presetName = name;
-        const auto xml = presetTree (proc).createXml();
+        const auto xml = proc.makeStateTree().createXml();
         // Declaration, lines wrapped at 60, CR LF: the framework's default text form.
         const bool written = xml != nullptr && file.getParentDirectory().createDirectory().wasOk()
                              && vorn::files::replaceWithText (file, xml->toString());

@@ -1,5 +1,7 @@
 #include "editor/KeepBlend.h"
 
+#include "processor/Ferry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,15 +10,7 @@ namespace vorn::vaiven
 
 using namespace vorn::tessiva;
 
-int crossingKind (int r)
-{
-    // ESCARCHA, the mixer, MIX LOCK, VAIVÉN itself, TEMPO and the LFOs stay with the player.
-    if (r == row::freeze || (r >= row::mix && r <= row::lfo3Depth))
-        return 0;
-    return getParamSpec (r).kind == ParamKind::real ? 1 : 2;
-}
-
-ParamValues keepBlend (const KeepInput& in)
+ParamValues keepBlend (const KeepInput& in, const std::vector<int>& kinds)
 {
     auto shore = [&in] (int k) -> const ParamValues&
     {
@@ -38,15 +32,15 @@ ParamValues keepBlend (const KeepInput& in)
 
         for (int r = 0; r < kNumParams; ++r)
         {
-            const auto kind = crossingKind (r);
-            if (kind == 1)
+            const auto kind = r < (int) kinds.size() ? kinds[(size_t) r] : never;
+            if (kind == blended)
             {
                 float v = 0.0f;
                 for (int c = 0; c < 4; ++c)
                     v += w[(size_t) c] * shore (c)[(size_t) r];
                 out[(size_t) r] = v;
             }
-            else if (kind == 2)
+            else if (kind == switched)
                 out[(size_t) r] = shore (heaviest)[(size_t) r];
         }
         return out;
@@ -61,10 +55,10 @@ ParamValues keepBlend (const KeepInput& in)
 
     for (int r = 0; r < kNumParams; ++r)
     {
-        const auto kind = crossingKind (r);
-        if (kind == 1)
+        const auto kind = r < (int) kinds.size() ? kinds[(size_t) r] : never;
+        if (kind == blended)
             out[(size_t) r] = from[(size_t) r] + (to[(size_t) r] - from[(size_t) r]) * t;
-        else if (kind == 2)
+        else if (kind == switched)
             out[(size_t) r] = t < 0.5f ? from[(size_t) r] : to[(size_t) r];
     }
     return out;

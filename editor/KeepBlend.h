@@ -4,13 +4,10 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace vorn::vaiven
 {
-
-// How a row crosses between shores: 0 it stays on the knob, 1 it blends continuously,
-// 2 it is taken whole from one shore.
-int crossingKind (int row);
 
 // What KEEP blends: the knobs and the shores B to H (absent shores read as the knobs), all
 // normalised, with where the ferry last crossed.
@@ -24,7 +21,8 @@ struct KeepInput
     float padX = 0.0f, padY = 0.0f;
 };
 
-// The blend heard at that crossing, normalised, row by row; rows that do not cross keep the knob.
-vorn::tessiva::ParamValues keepBlend (const KeepInput& in);
+// The blend heard at that crossing, normalised, row by row, each row by its crossing kind
+// (the ferry's `kind`); rows that never cross keep the knob.
+vorn::tessiva::ParamValues keepBlend (const KeepInput& in, const std::vector<int>& kinds);
 
 } // namespace vorn::vaiven

@@ -24,10 +24,9 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     addAndMakeVisible (content);
     addAndMakeVisible (tooltips);
     content.addAndMakeVisible (nameSpot);
-    nameSpot.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    nameSpot.setTooltip ("THANK YOU: the people behind this");
 
     setUpHeader();
+    setUpOverlays();
 
     settings = ui::openEditorSettings();
     currentSkin() = settings->getIntValue ("skin", 1) != 0 ? Skin::space : Skin::vorn;
@@ -63,6 +62,8 @@ VornTessivaEditor::~VornTessivaEditor()
     proc.onStatus = nullptr;
     stopTimer();
     chooser.reset();
+    historyPanel.reset();
+    padPanel.reset();
 
     // The ticks of a dock left open are kept as if it had been closed.
     if (randomDock != nullptr)

@@ -6,6 +6,9 @@
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
 #include "look/Skin.h"
+#include "look/Thanks.h"
+#include "pad/PadPanel.h"
+#include "views/HistoryPanel.h"
 #include "views/MapView.h"
 #include "views/RandomDock.h"
 #include "views/ThreadView.h"
@@ -130,10 +133,7 @@ public:
     // it in, a plug-in host leaves it empty.
     static std::function<void()>& standalonePorts();
 
-    // ---- keys and the way back
-    // Cancels a pending MIDI learn; closing an overlay (closeCredits false) gives the keyboard
-    // back to the editor, opening one (true) closes the credits page.
-    void wayBack (bool closeCredits);
+    // ---- keys (the way back is with the overlays)
 
     // Every popup menu and its result handler go through here. The app shows the menu
     // asynchronously; tests record it and call the handler with an id (0: dismissed).
@@ -160,6 +160,27 @@ public:
     // The free area of the editor's screen, as the View menu fits sizes into it.
     std::function<juce::Rectangle<int>()> freeArea;
     std::unique_ptr<juce::FileChooser> chooser;
+    // ---- overlays: the pad panel, HISTORY and the credits page
+    // Opens the pad panel or HISTORY (closing the other overlays first), or closes it.
+    void toggleVornPad();
+    void toggleHistory();
+    // The pad panel's colours, font and frame from the current skin.
+    static vorn::pad::Style padStyle();
+    // The title's hot spot: closes every overlay, then shows the credits over the whole canvas.
+    void openThanks();
+    // The credits page's close: hidden, the keyboard back to the editor.
+    void closeThanks();
+    // Closes HISTORY and the pad panel, each when open.
+    void closePanels();
+    // The small step back of the overlay toggles: a pending MIDI learn is cancelled; opening an
+    // overlay closes the credits, closing one gives the keyboard back to the editor.
+    void wayBack (bool closeCredits);
+    // Cancels a pending MIDI learn; false when none was pending.
+    std::function<bool()> cancelMidiLearn;
+    // The MIDI menu of several targets at once (the pad's axes); the MIDI mapping fills it.
+    std::function<void (const std::vector<int>& targets, const juce::String& label, juce::Component* at)> onMidiMenuFor;
+    std::unique_ptr<vorn::tessiva::ui::HistoryPanel::View> historyPanel;
+    std::unique_ptr<vorn::pad::Panel> padPanel;
 
     // The control built for a parameter row, null for none.
     juce::Component* controlFor (int row) const;
@@ -245,7 +266,8 @@ public:
     std::vector<std::pair<juce::Component*, juce::String>> labels;
 
     juce::TooltipWindow tooltips { nullptr, 650 };
-    vorn::tessiva::ui::Placeholder nameSpot { true };
+    vorn::thanks::NameSpot nameSpot;
+    vorn::thanks::Page thanksPage { "VORN MIRREL" };
     std::unique_ptr<juce::PropertiesFile> settings;
 
     juce::String statusText;
@@ -264,10 +286,9 @@ private:
     void pill (juce::TextButton&, const char* text, const juce::String& tooltip);
     void setUpHeader();
     void setUpViews();
+    void setUpOverlays();
     void buildControls();
     void setUpMenus();
-    // Ends an armed MIDI learn; true when one was armed.
-    bool cancelLearn();
     bool recordingBusy() const;
     void setInOneGesture (int row, float plain);
     std::array<bool, 8> currentLights() const;

@@ -6,6 +6,8 @@
 #include "engine/SafeFiles.h"
 #include "processor/PadSetup.h"
 
+#include <algorithm>
+
 using namespace vorn::tessiva;
 
 VornTessivaProcessor::VornTessivaProcessor()
@@ -37,6 +39,11 @@ VornTessivaProcessor::VornTessivaProcessor()
     midiTargets.insert (midiTargets.end(), padEngine->axes.begin(), padEngine->axes.end());
     midiMap = std::make_unique<vorn::MidiMap> (std::move (midiTargets));
     midiFileNotice = midiMap->readDefault();
+
+    shoresHeld = [this] {
+        return std::any_of (shores.begin() + 1, shores.end(), [] (const auto& shore) { return shore.has_value(); });
+    };
+    emptyShoresInStep = [this] { addShoresReset(); };
 
     putThread (0, makeFactoryThread (48000.0));
 
@@ -82,9 +89,6 @@ const juce::String VornTessivaProcessor::getProgramName (int index)
 }
 
 void VornTessivaProcessor::changeProgramName (int, const juce::String&) {}
-
-void VornTessivaProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VornTessivaProcessor::setStateInformation (const void*, int) {}
 
 bool VornTessivaProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {

@@ -2,9 +2,9 @@
 #include "MenusFixture.h"
 
 #include "editor/KeepBlend.h"
+#include "processor/Ferry.h"
 
 using namespace vorn::tessiva;
-using vorn::vaiven::crossingKind;
 using vorn::vaiven::keepBlend;
 using vorn::vaiven::KeepInput;
 using vorn::test::MenusFixture;
@@ -19,18 +19,8 @@ ParamValues filled (float v)
 }
 
 constexpr int continuous = row::tone, aSwitch = row::colorOn, stays = row::mix;
+const std::vector<int> kinds = vorn::vaiven::crossingKinds();
 } // namespace
-
-TEST (KeepBlend, KindsOfRows)
-{
-    EXPECT_EQ (crossingKind (row::freeze), 0);
-    for (int r = row::mix; r <= row::lfo3Depth; ++r)
-        EXPECT_EQ (crossingKind (r), 0) << r;
-    EXPECT_EQ (crossingKind (row::tone), 1);
-    EXPECT_EQ (crossingKind (row::thread), 1);
-    EXPECT_EQ (crossingKind (row::colorOn), 2);
-    EXPECT_EQ (crossingKind (row::grid), 2);
-}
 
 TEST (KeepBlend, AlongTheLine)
 {
@@ -52,7 +42,7 @@ TEST (KeepBlend, AlongTheLine)
     {
         in.route = c.route;
         in.position = c.pos;
-        const auto out = keepBlend (in);
+        const auto out = keepBlend (in, kinds);
         EXPECT_NEAR (out[continuous], c.cont, 1e-5f) << c.route << " " << c.pos;
         EXPECT_EQ (out[aSwitch], c.sw) << c.route << " " << c.pos;
         EXPECT_EQ (out[stays], 0.2f) << "kind 0 stays on the knob";
@@ -80,7 +70,7 @@ TEST (KeepBlend, OnThePad)
     {
         in.padX = c.x;
         in.padY = c.y;
-        const auto out = keepBlend (in);
+        const auto out = keepBlend (in, kinds);
         EXPECT_NEAR (out[continuous], c.cont, 1e-5f) << c.x << "," << c.y;
         EXPECT_EQ (out[aSwitch], c.sw) << c.x << "," << c.y;
         EXPECT_EQ (out[stays], 0.0f);
@@ -118,4 +108,21 @@ TEST_F (Keep, KeepIsOneStepThatRestsTheFerry)
     processor.undoManager.undo();
     EXPECT_EQ (processor.raw[row::vaivenOn]->load(), 1.0f);
     EXPECT_NEAR (processor.raw[row::vaivenPos]->load(), 0.6f, 1e-4f);
+
+    // Shore B on a two-shore route, the ferry last crossed at its end: the knobs become B.
+    VornTessivaProcessor::Shores shores;
+    VornTessivaProcessor::Shore b { "B", {} };
+    for (int r = 0; r < kNumParams; ++r)
+        b.values[(size_t) r] = processor.raw[(size_t) r]->load();
+    b.values[row::tone] = 700.0f;
+    b.values[row::mix] = 0.1f;
+    shores[1] = b;
+    processor.putShores (shores);
+    setRaw (row::vaivenRoute, 0.0f);
+    processor.ferry.shownPos = 1.0f;
+    const float mix = processor.raw[row::mix]->load();
+    e.keep();
+    EXPECT_NEAR (processor.raw[row::tone]->load(), 700.0f, 0.5f);
+    EXPECT_NEAR (processor.raw[row::mix]->load(), mix, 1e-4f) << "the mixer never crosses";
+    EXPECT_TRUE (processor.shores[1].has_value()) << "the shores stay";
 }

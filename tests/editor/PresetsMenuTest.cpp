@@ -27,9 +27,7 @@ protected:
         }
         const auto file = folder().getChildFile (name + ".tessiva");
         folder().createDirectory();
-        auto tree = other.apvts.copyState();
-        tree.setProperty ("version", "0.4.8", nullptr);
-        file.replaceWithText (tree.createXml()->toString());
+        file.replaceWithText (other.makeStateTree().createXml()->toString());
         return file;
     }
 };
@@ -189,11 +187,8 @@ TEST_F (PresetsMenu, SaveWritesTheFileWholeAndAsksBeforeReplacing)
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
     const auto text = bytes.toString();
-    auto expectedTree = processor.apvts.copyState();
-    expectedTree.setProperty ("version", "0.4.8", nullptr);
-    expectedTree.setProperty ("presetName", "night", nullptr);
-    expectedTree.setProperty ("factory", 3, nullptr);
-    const auto expected = expectedTree.createXml()->toString();
+    const auto expected = processor.makeStateTree().createXml()->toString();
+    EXPECT_TRUE (expected.contains ("presetName=\"night\""));
     EXPECT_EQ (bytes.getSize(), (size_t) expected.getNumBytesAsUTF8());
     EXPECT_EQ (text, expected);
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));

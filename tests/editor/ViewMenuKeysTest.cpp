@@ -5,6 +5,7 @@
 #include "editor/EditorSettings.h"
 #include "midimap/MidiMap.h"
 #include "pad/PadEngine.h"
+#include "support/MessageLoop.h"
 
 using namespace vorn::tessiva;
 using vorn::test::MenusFixture;
@@ -88,6 +89,19 @@ TEST_F (ViewMenu, SkinRepaintsInTheOtherPaletteAndIsStored)
     choose (1);
     EXPECT_EQ (currentSkin(), Skin::space);
     EXPECT_EQ (e.settings->getIntValue ("skin", -1), 1);
+    // An open pad panel is built again in the new palette; an open dock stays.
+    e.toggleVornPad();
+    const auto nocheBackground = e.padPanel->style.background;
+    e.showViewMenu();
+    choose (2);
+    ASSERT_NE (e.padPanel, nullptr);
+    EXPECT_NE (e.padPanel->style.background, nocheBackground);
+    EXPECT_EQ (e.padPanel->style.background, getPalette (Skin::vorn)[0]);
+    e.toggleVornPad();
+    e.toggleRandomDock();
+    e.showViewMenu();
+    choose (1);
+    EXPECT_NE (e.randomDock, nullptr);
     // Stored at once: a new editor opens in it.
     EXPECT_EQ (vorn::tessiva::ui::openEditorSettings()->getIntValue ("skin", -1), 1);
 }
@@ -207,4 +221,27 @@ TEST_F (Keys, WayBackCancelsALearnInItsOwnWordsAndTheHeaderKeysUndo)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_NEAR (tone(), 700.0f, 0.5f);
     EXPECT_EQ (e.status(), "BEFORE") << "no message of their own";
+}
+
+TEST_F (Keys, EscClosesThePadPanelHistoryAndTheCreditsOneAtATime)
+{
+    auto& e = openRecorded();
+    const juce::KeyPress esc (juce::KeyPress::escapeKey);
+    struct Overlay { const char* name; std::function<void()> open; std::function<bool()> isOpen; };
+    const Overlay overlays[] {
+        { "pad", [&] { e.toggleVornPad(); }, [&] { return e.padPanel != nullptr; } },
+        { "history", [&] { e.toggleHistory(); }, [&] { return e.historyPanel != nullptr; } },
+        { "credits", [&] { e.openThanks(); }, [&] { return e.thanksPage.isVisible(); } },
+    };
+    setRaw (row::freeze, 1.0f);
+    for (const auto& o : overlays)
+    {
+        o.open();
+        ASSERT_TRUE (o.isOpen()) << o.name;
+        e.say ("BEFORE");
+        EXPECT_TRUE (e.keyPressed (esc));
+        vorn::test::pumpMessages (20);
+        EXPECT_FALSE (o.isOpen()) << o.name;
+        EXPECT_GT (processor.raw[row::freeze]->load(), 0.5f) << "one thing per press: the frost stays";
+    }
 }
