@@ -53,6 +53,20 @@ VornTessivaProcessor::VornTessivaProcessor()
         if (const auto folder = text->trim(); folder.isNotEmpty())
             map.setFolder (folder, false);
 
+    if (wrapperType == wrapperType_Standalone)
+        shellStateFile = [name = getName()]
+        {
+            // Where JUCE's standalone holder keeps its settings, "filterState" among them.
+            juce::PropertiesFile::Options options;
+            options.applicationName = name;
+            options.filenameSuffix = ".settings";
+            options.osxLibrarySubFolder = "Application Support";
+           #if JUCE_LINUX || JUCE_BSD
+            options.folderName = "~/.config";
+           #endif
+            return options.getDefaultFile();
+        };
+
     startTimer (100);
 }
 
