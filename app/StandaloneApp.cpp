@@ -1,8 +1,10 @@
 // The application entry: JUCE's standalone plug-in host, which opens the audio and MIDI devices,
 // keeps the shell settings and wraps the processor made by createPluginFilter().
-#include <juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp>
-
+// Our headers come first: the plug-in client defines Component as a macro, which would turn
+// every juce::Component in them into juce::juce::Component.
 #include "processor/VornTessivaProcessor.h"
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

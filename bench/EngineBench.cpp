@@ -2,7 +2,8 @@
 // stand-in sound on thread 1. Counters: rtf (seconds of audio per second of CPU time) and
 // drops (mean number of active drops per call).
 #include "engine/Engine.h"
-#include "../tests/support/SyntheticSound.h"
+#include "support/DenseSettings.h"
+#include "support/SyntheticSound.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@ using vorn::tessiva::Engine;
 using vorn::tessiva::ParamValues;
 using vorn::tessiva::Transport;
 namespace row = vorn::tessiva::row;
+namespace envelope = vorn::tessiva::envelope;
 
 namespace
 {
@@ -42,7 +44,7 @@ void noteOn (Engine& e, int voice, int note)
     v.gain = 100.0f / 127.0f;
     v.held = true;
     v.sustained = false;
-    v.state = 1;
+    v.state = envelope::attack;
     v.countdown = 0.0;
     v.burstLeft = 0;
     v.order = ++e.noteCounter;
@@ -68,11 +70,7 @@ void runScenario (benchmark::State& state, Scenario scenario)
     {
         for (int i = 1; i < 5; ++i)
             put (e, i, vorn::test::makeSyntheticThread (4.0, i == 4 ? 96000.0 : kRate, 1976u + (unsigned) i));
-        v[row::density] = 120.0f;
-        v[row::size] = 2000.0f;
-        v[row::scatter] = 24.0f;
-        v[row::reverse] = 0.5f;
-        v[row::weave] = 1.0f;
+        v = vorn::test::withDenseDrops (v);
     }
     if (scenario == Scenario::keys)
     {

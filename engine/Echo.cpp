@@ -1,6 +1,7 @@
 #include "engine/Echo.h"
 
 #include "engine/BeatTables.h"
+#include "engine/Phase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,11 +49,6 @@ T limit (T v, T lo, T hi) noexcept
 float onePole (double frequency, double rate) noexcept
 {
     return (float) (1.0 - std::exp (-twoPi * frequency / rate));
-}
-
-double fractionalPart (double x) noexcept
-{
-    return x - std::floor (x);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Engine construction, prepare step, reset and the order of work in process.
 #include "engine/Engine.h"
 #include "engine/BeatTables.h"
+#include "engine/Phase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,20 +66,27 @@ float Engine::windowValue (int shape, float x) noexcept
 
 void Engine::prepare (double newSampleRate)
 {
+    const double previousRate = sampleRate;
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
 
     liveLength = std::max (1024, (int) (8.0 * sampleRate));
     resizeZeroed (liveLeft, (size_t) liveLength);
     resizeZeroed (liveRight, (size_t) liveLength);
 
-    // Record buffers: one minute, at most 5,760,000 frames. An unchanged size keeps the buffers
-    // (and a take in them); a new size discards the take so nothing reads past the new end.
+    // Record buffers: one minute, at most 5,760,000 frames. An unchanged size and rate keep the
+    // buffers (and a take in them); a new size discards the take so nothing reads past the new
+    // end, and a new rate discards it because its frames would be kept at the wrong rate (the
+    // cap gives 96, 176.4 and 192 kHz one size).
     const auto recordSize = (size_t) std::min (60.0 * sampleRate, (double) kMaxRecordFrames);
-    if (recordLeft.size() != recordSize || recordRight.size() != recordSize)
+    const bool resized = recordLeft.size() != recordSize || recordRight.size() != recordSize;
+    if (resized || sampleRate != previousRate)
     {
-        recordState.store (0, std::memory_order_release);
+        recordState.store (take::idle, std::memory_order_release);
         recordCount.store (0, std::memory_order_release);
         recordPeak = 0.0f;
+    }
+    if (resized)
+    {
         resizeZeroed (recordLeft, recordSize);
         resizeZeroed (recordRight, recordSize);
     }
@@ -286,11 +294,12 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
         return;
     }
 
-    handOver();          // step 2
-    takeRecordCommand(); // step 3
+    // New sounds and a new take command are taken before anything reads a slot or the recorder.
+    handOver();
+    takeRecordCommand();
 
     effectiveDensity = values[row::density];
-    const CallValues cv = computeCallValues (values, transport); // step 4
+    const CallValues cv = computeCallValues (values, transport);
     if (cv.gridIndex > 0)
         effectiveDensity = cv.burstCount / (cv.gridBeats * 60.0 / cv.bpm);
 
@@ -299,14 +308,15 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
 
     double ppq = (transport.hosted && transport.playing) ? transport.ppq : clockPpq;
 
-    for (int offset = 0; offset < numSamples; offset += kSubBlock) // step 5
+    for (int offset = 0; offset < numSamples; offset += kSubBlock)
     {
         const int n = std::min (kSubBlock, numSamples - offset);
         float* copyL = inputCopy[0].data();
         float* copyR = inputCopy[1].data();
         float blockInputPeak = 0.0f;
 
-        // 5.1: per sample
+        // Clock, light, envelopes and drop starts move sample by sample, so a drop starts on
+        // its own sample; the rendering then runs over the whole sub-block.
         for (int j = 0; j < n; ++j)
         {
             float l = inL[offset + j], r = inR[offset + j];
@@ -319,9 +329,7 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
             if (! cv.escarcha)
             {
                 writeLiveRing (l, r);
-                double phase = scanPhase + (double) cv.scan / cv.scanLength;
-                phase -= std::floor (phase);
-                scanPhase = phase < 1.0 ? phase : 0.0;
+                scanPhase = fractionalPart (scanPhase + (double) cv.scan / cv.scanLength);
             }
             moveLight (cv);
             advanceEnvelopes (cv, j);
@@ -337,7 +345,6 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
             ppq += cv.ppqIncrement;
         }
 
-        // 5.2: render the drops into dropBus
         renderDrops (n);
 
         color.process (dropBus[0].data(), dropBus[1].data(), n, values[row::colorOn], values[row::tone],
@@ -348,20 +355,18 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
             for (int c = 0; c < 2; ++c)
                 juce::FloatVectorOperations::add (dropBus[(size_t) c].data(), effectsBus[(size_t) c].data(), n);
 
-        // 5.5: mixer, audition voice, take recorder, limiter, output
         float blockOutputPeak = 0.0f;
         mixAndOutput (values, io, offset, n, blockOutputPeak);
 
-        // 5.6: meters
+        // The meters fall by a tenth each sub-block, so a peak stays visible for a moment.
         outputPeak = std::max (0.9f * outputPeak, blockOutputPeak);
         inputPeak = std::max (0.9f * inputPeak, blockInputPeak);
     }
 
-    // step 6
+    // The own clock follows the host while it plays and otherwise runs on by this call's length.
     const double startPpq = (transport.hosted && transport.playing) ? transport.ppq : clockPpq;
     clockPpq = startPpq + (double) numSamples * cv.bpm / 60.0 / sampleRate;
 
-    // step 7
     fillSnapshot (values, cv);
 }
 

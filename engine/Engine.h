@@ -4,8 +4,9 @@
 //
 // Files: Engine.cpp (construction, prepare, reset, the order of work in process),
 // EngineDrops.cpp (scheduling and spawning), EngineRender.cpp (the light, KEYS envelopes and drop
-// rendering), EngineEffects.cpp (ECHO and SPACE), EngineMixer.cpp (mixer, live ring, audition,
-// take recorder, limiter and display block). COLOR, ECHO and SPACE are units of their own.
+// rendering), EngineEffects.cpp (ECHO and SPACE), EngineMixer.cpp (mixer, live ring, limiter),
+// EngineAudition.cpp (the audition voice), EngineRecorder.cpp (the take recorder) and
+// EngineDisplay.cpp (the display block). COLOR, ECHO and SPACE are units of their own.
 
 #include "engine/ColorStage.h"
 #include "engine/Echo.h"
@@ -34,6 +35,13 @@ namespace take
     enum Command : int { none = 0, startInput = 1, startHeard = 2, stopAndKeep = 3, discard = 4 };
 }
 
+// Where a stream's envelope stands (Engine::Stream::state): KEYS voices move through all four;
+// the main stream stays idle, its level follows mainLevel.
+namespace envelope
+{
+    enum State : int { idle = 0, attack = 1, sustain = 2, release = 3 };
+}
+
 class Engine
 {
 public:
@@ -54,7 +62,7 @@ public:
         float gain = 1.0f;
         bool held = false;
         bool sustained = false;
-        int state = 0;              // 0 idle, 1 attack, 2 sustain, 3 release
+        int state = envelope::idle; // an envelope::State
         float level = 0.0f;
         double countdown = 0.0;
         int burstLeft = 0;
@@ -121,7 +129,7 @@ public:
         double seconds = 0.0;           // length of the source in seconds
         float thread = 0.0f;
         std::array<bool, kNumSlots> loaded {};
-        int recordState = 0;
+        int recordState = take::idle;   // a take::State
         float recordSeconds = 0.0f;
         float recordPeak = 0.0f;
         bool auditioning = false;
@@ -226,7 +234,9 @@ public:
     juce::SpinLock snapshotLock;
     Snapshot snapshot;
     float outputPeak = 0.0f, inputPeak = 0.0f;
-    std::uint64_t resetCount = 0;       // reset() calls since construction (diagnostics, tests)
+    // reset() calls since construction. It stays public because a reset sounds like silence: this
+    // count is the only way a caller tells a non-finite sample's reset from a quiet passage.
+    std::uint64_t resetCount = 0;
 
     // Frees on the message thread: the audio thread's audition releases.
     struct PendingRelease
@@ -236,8 +246,10 @@ public:
     };
     std::array<PendingRelease, kPendingReleases> pendingReleases;
 
-    // Test hook for the drop renderer: 0 the plain scalar loop, 1 SSE2, 2 AVX2 when the CPU has
-    // it (the default). Every path gives the same bits. Not to be changed while audio runs.
+    // The drop renderer's widest path: 0 the plain scalar loop, 1 SSE2, 2 AVX2 when the CPU has it
+    // (the default). Every path gives the same bits. It stays in the shipped engine so the render
+    // test can hold the narrower paths, which an AVX2 machine never takes, to the same bits.
+    // Process-wide: not to be changed while any engine renders.
     static inline int vectorRendering = 2;
 
     // Starts at most one drop; only process calls it.
@@ -276,7 +288,6 @@ private:
     bool handBack (std::shared_ptr<const Sample>& sample) noexcept;
 
     void handOver() noexcept;
-    void takeRecordCommand() noexcept;
     CallValues computeCallValues (const ParamValues& values, const Transport& transport) const noexcept;
 
     // EngineDrops.cpp
@@ -290,21 +301,27 @@ private:
     void moveLight (const CallValues& cv) noexcept;
     void advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept;
     void renderDrops (int n) noexcept;
+    void endDrop (Drop& drop) noexcept;
 
     // EngineEffects.cpp: ECHO and SPACE into the effects bus; false when neither plays a part.
     bool processEffects (const ParamValues& values, const CallValues& cv, int n) noexcept;
-    void endDrop (Drop& drop) noexcept;
 
     // EngineMixer.cpp
     void writeLiveRing (float left, float right) noexcept;
     // Mixer to output for one sub-block; a non-finite sample resets the engine (rest silent).
     void mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& io, int offset, int n,
                        float& blockOutputPeak) noexcept;
-    void auditionPair (float& left, float& right) noexcept;
-    void recordSample (float inLeft, float inRight, float auditionLeft, float auditionRight) noexcept;
-    void fillSnapshot (const ParamValues& values, const CallValues& cv) noexcept;
-
     static float limit (float x) noexcept;
+
+    // EngineAudition.cpp
+    void auditionPair (float& left, float& right) noexcept;
+
+    // EngineRecorder.cpp
+    void takeRecordCommand() noexcept;
+    void recordSample (float inLeft, float inRight, float auditionLeft, float auditionRight) noexcept;
+
+    // EngineDisplay.cpp
+    void fillSnapshot (const ParamValues& values, const CallValues& cv) noexcept;
 
     // Level curves of this sub-block: voices 0..7, then the main stream at index 8.
     alignas (32) float levelCurves[kNumVoices + 1][kSubBlock] {};

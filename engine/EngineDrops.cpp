@@ -1,5 +1,6 @@
 // Drop scheduling and spawning.
 #include "engine/Engine.h"
+#include "engine/Phase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,12 +57,6 @@ namespace
             default: return nearestInScale (v, penta);
         }
     }
-
-    double fractionalPart (double x) noexcept
-    {
-        const double f = x - std::floor (x);
-        return f < 1.0 ? f : 0.0;
-    }
 }
 
 void Engine::checkGridStep (const CallValues& cv, double ppq) noexcept
@@ -95,7 +90,7 @@ void Engine::startDueDrops (const ParamValues& values, const CallValues& cv, int
     if (cv.keysOn)
     {
         for (int i = 0; i < kNumVoices; ++i)
-            if (voices[(size_t) i].state != 0)
+            if (voices[(size_t) i].state != envelope::idle)
                 runStream (values, cv, voices[(size_t) i], i, sampleIndex);
     }
     else if (mainLevel > 0.0f)
@@ -168,7 +163,7 @@ int Engine::chooseThread (const ParamValues& values) noexcept
     {
         if (! loaded[i])
             continue;
-        const double on = values[(size_t) (row::thread1Level + i)] > 0.001f ? 1.0 : 0.0;
+        const double on = values[(size_t) row::threadLevel (i)] > 0.001f ? 1.0 : 0.0;
         a[i] = w[i] * (1.0 - v) + v * on;
         total += a[i];
     }
@@ -188,7 +183,6 @@ int Engine::chooseThread (const ParamValues& values) noexcept
 void Engine::spawn (const ParamValues& values, Stream& stream, int streamIndex, float lightPosition,
                     bool live, int startOffset)
 {
-    // 1. thread choice
     int slot = 0;
     const Sample* sample = nullptr;
     if (! live)
@@ -199,7 +193,6 @@ void Engine::spawn (const ParamValues& values, Stream& stream, int streamIndex, 
         sample = activeSlots[(size_t) slot].get();
     }
 
-    // 2. the first free slot
     if (activeDrops >= kNumDrops)
         return;
     Drop* drop = nullptr;
@@ -216,12 +209,10 @@ void Engine::spawn (const ParamValues& values, Stream& stream, int streamIndex, 
     const bool voice = keysOn && streamIndex >= 0;
     const int keysMode = (int) values[row::keysMode];
 
-    // 3. pitch
     double pitch = (double) values[row::pitch] + (double) values[row::fine] * 0.01 + (double) pitchBend;
     if (voice && keysMode != 1)
         pitch += stream.note - 60;
 
-    // 4. SCATTER
     const double scatter = values[row::scatter];
     if (values[row::scatter] > 0.001f)
     {
@@ -229,25 +220,23 @@ void Engine::spawn (const ParamValues& values, Stream& stream, int streamIndex, 
         pitch += quantise (v, (int) values[row::steps]);
     }
 
-    // 5. position
+    // KEYS PLACE moves the start by the note, two octaves over the whole source.
     double x = lightPosition;
     if (voice && keysMode == 1)
         x = fractionalPart (x + (stream.note - 60) / 24.0);
     x += (1.0 - (double) frost) * (2.0 * nextRandom() - 1.0) * (double) values[row::spray] * 0.5;
     const double startFraction = fractionalPart (x);
 
-    // 6. length
     const int length = std::max (16, (int) ((double) values[row::size] * 0.001 * sampleRate));
 
-    // 7. rate
     pitch = std::clamp (pitch, -48.0, 48.0);
     const double rate = std::exp2 (pitch / 12.0) * (live ? 1.0 : sample->sampleRate / sampleRate);
     const double span = rate * length;
 
-    // 8. reverse
     const bool reversed = (double) values[row::reverse] > nextRandom();
 
-    // 9. start
+    // A live drop starts far enough behind the write head that its whole span, forwards or
+    // backwards at its rate, stays in what has already been written.
     const int sourceLength = live ? liveLength : sample->buffer.getNumSamples();
     double start;
     if (! live)
@@ -268,16 +257,15 @@ void Engine::spawn (const ParamValues& values, Stream& stream, int streamIndex, 
     if (readPos >= z)
         readPos -= z;
 
-    // 10. gain
+    // Overlapping drops add up: the gain falls with the square root of how many overlap, and a
+    // thread's level is relative to its default of 0.8.
     double g = (voice ? (double) stream.gain : 1.0)
                * 0.8 / std::sqrt (std::max (1.0, length * effectiveDensity / sampleRate))
-               * (live ? 1.0 : (double) values[(size_t) (row::thread1Level + slot)] / 0.8);
+               * (live ? 1.0 : (double) values[(size_t) row::threadLevel (slot)] / 0.8);
 
-    // 11. pan
     const double pan = std::clamp (0.5 + (2.0 * nextRandom() - 1.0) * 0.5 * (double) values[row::pan], 0.0, 1.0);
     constexpr double halfPi = 1.57079632679489661923;
 
-    // 12. store
     Drop& d = *drop;
     d.active = true;
     d.live = live;

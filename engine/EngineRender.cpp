@@ -1,8 +1,19 @@
 // The light, the KEYS envelopes and drop rendering.
 #include "engine/Engine.h"
+#include "engine/Phase.h"
 
 #include <algorithm>
 #include <cmath>
+
+// Inlined into each vector path, so the AVX2 lanes are built with that path's instructions and
+// never cross a call: the compiler's note on passing AVX vectors between functions does not apply
+// (it is given where the templates are instantiated, at the end of this file).
+#if defined(__GNUC__)
+ #define VORN_LANES_INLINE __attribute__ ((always_inline)) inline
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#else
+ #define VORN_LANES_INLINE inline
+#endif
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -27,15 +38,30 @@ namespace
         int frames;
     };
 
+    // The cubic Hermite read of four taps at fraction t, and the window weight between table
+    // values w0 and w1 at fraction fr times the stream's level. One form for a single sample
+    // and for vector lanes (the compiler's vector types take the same operators), so every path
+    // does the same IEEE operations in the same order and gives the same bits.
+    template <typename V>
+    VORN_LANES_INLINE V hermiteOf (V xm1, V x0, V x1, V x2, V t, V half) noexcept
+    {
+        const V c1 = half * (x1 - xm1);
+        const V v = x0 - x1;
+        const V s = c1 + v;
+        const V a = s + v + half * (x2 - x0);
+        const V b = s + a;
+        return ((a * t - b) * t + c1) * t + x0;
+    }
+
+    template <typename V>
+    VORN_LANES_INLINE V windowWeightOf (V w0, V w1, V fr, V level) noexcept
+    {
+        return (w0 + fr * (w1 - w0)) * level;
+    }
+
     inline float hermite (const float* x, int km1, int k, int k1, int k2, float t) noexcept
     {
-        const float xm1 = x[km1], x0 = x[k], x1 = x[k1], x2 = x[k2];
-        const float c1 = 0.5f * (x1 - xm1);
-        const float v = x0 - x1;
-        const float s = c1 + v;
-        const float a = s + v + 0.5f * (x2 - x0);
-        const float b = s + a;
-        return ((a * t - b) * t + c1) * t + x0;
+        return hermiteOf (x[km1], x[k], x[k1], x[k2], t, 0.5f);
     }
 
     inline int wrapIndex (int i, int z) noexcept
@@ -76,7 +102,7 @@ namespace
             const int j = from + i;
             const float f = (float) (age + i) * scale;
             const int wi = std::min ((int) f, 1023);
-            const float w = (table[wi] + (f - (float) wi) * (table[wi + 1] - table[wi])) * level[j];
+            const float w = windowWeightOf (table[wi], table[wi + 1], f - (float) wi, level[j]);
 
             const double p = r0 + (double) i * step;
             const double r = (p >= 0.0 && p < zd) ? p : wrapPosition (p, zd);
@@ -115,7 +141,7 @@ namespace
             const int j = from + i;
             const float f = (float) (age + i) * scale;
             const int wi = std::min ((int) f, 1023);
-            const float w = (table[wi] + (f - (float) wi) * (table[wi + 1] - table[wi])) * level[j];
+            const float w = windowWeightOf (table[wi], table[wi + 1], f - (float) wi, level[j]);
             const double r = r0 + (double) i * step;
             const int k = (int) r;
             const float t = (float) (r - (double) k);
@@ -126,14 +152,13 @@ namespace
         }
     }
 
-    // The same arithmetic as renderSpan, in the same order (so the same bits), four samples at a
-    // time: positions, window weights and the Hermite reads (four unaligned loads of the four taps
-    // of four samples, transposed). Only for spans whose taps all lie inside 0..Z-1 without
-    // wrapping (returns false otherwise, having changed nothing; renderSpan then does the span).
-    template <bool Stereo>
-    bool renderSpanSimd (const Source& src, double& readPos, double step, int age, float scale,
-                         const float* table, const float* level, float gainLeft, float gainRight,
-                         float* busL, float* busR, int from, int count) noexcept
+    // A vector path over one span. Only for spans whose taps all lie inside 0..Z-1 without
+    // wrapping (returns false otherwise, having changed nothing; renderSpan then does the span):
+    // the body renders as many samples as its lanes allow and says how many, renderInside the rest.
+    template <bool Stereo, typename Body>
+    inline bool renderSpanVector (Body body, const Source& src, double& readPos, double step, int age, float scale,
+                                  const float* table, const float* level, float gainLeft, float gainRight,
+                                  float* busL, float* busR, int from, int count) noexcept
     {
         const int z = src.frames;
         const double zd = (double) z;
@@ -143,8 +168,29 @@ namespace
         if (! (lo >= 1.0) || ! (hi < zd) || (int) hi + 2 >= z)
             return false;
 
-        const float* srcL = src.left;
-        const float* srcR = src.right;
+        const int done = body (src.left, src.right, r0, step, age, scale, table, level, gainLeft, gainRight,
+                               busL, busR, from, count);
+        renderInside<Stereo> (src.left, src.right, r0, step, age, scale, table, level, gainLeft, gainRight,
+                              busL, busR, from, done, count);
+        readPos = wrapPosition (r0 + (double) count * step, zd);
+        return true;
+    }
+
+    // The drop's samples added into both buses, as renderSpan adds them.
+    inline void addToBuses (float* bl, float* br, __m128 yl, __m128 yr, __m128 gl, __m128 gr, __m128 w) noexcept
+    {
+        _mm_storeu_ps (bl, _mm_add_ps (_mm_loadu_ps (bl), _mm_mul_ps (_mm_mul_ps (yl, gl), w)));
+        _mm_storeu_ps (br, _mm_add_ps (_mm_loadu_ps (br), _mm_mul_ps (_mm_mul_ps (yr, gr), w)));
+    }
+
+    // The same arithmetic as renderSpan, in the same order (so the same bits), four samples at a
+    // time: positions, window weights and the Hermite reads (four unaligned loads of the four taps
+    // of four samples, transposed).
+    template <bool Stereo>
+    int renderFours (const float* srcL, const float* srcR, double r0, double step, int age, float scale,
+                     const float* table, const float* level, float gainLeft, float gainRight,
+                     float* busL, float* busR, int from, int count) noexcept
+    {
         const __m128 half = _mm_set1_ps (0.5f);
         const __m128 gl = _mm_set1_ps (gainLeft), gr = _mm_set1_ps (gainRight);
         const __m128 vscale = _mm_set1_ps (scale);
@@ -160,12 +206,7 @@ namespace
             __m128 x1 = _mm_loadu_ps (x + k[2]);
             __m128 x2 = _mm_loadu_ps (x + k[3]);
             _MM_TRANSPOSE4_PS (xm1, x0, x1, x2); // now x[k-1], x[k], x[k+1], x[k+2] of the four samples
-            const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (x1, xm1));
-            const __m128 v = _mm_sub_ps (x0, x1);
-            const __m128 s = _mm_add_ps (c1, v);
-            const __m128 a = _mm_add_ps (_mm_add_ps (s, v), _mm_mul_ps (half, _mm_sub_ps (x2, x0)));
-            const __m128 b = _mm_add_ps (s, a);
-            return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (a, t), b), t), c1), t), x0);
+            return hermiteOf (xm1, x0, x1, x2, t, half);
         };
 
         int i = 0;
@@ -195,27 +236,24 @@ namespace
                                              (const __m64*) (table + index[3]));
             const __m128 w0 = _mm_shuffle_ps (q01, q23, _MM_SHUFFLE (2, 0, 2, 0));
             const __m128 w1 = _mm_shuffle_ps (q01, q23, _MM_SHUFFLE (3, 1, 3, 1));
-            const __m128 fr = _mm_sub_ps (f, _mm_cvtepi32_ps (wi));
-            const __m128 w = _mm_mul_ps (_mm_add_ps (w0, _mm_mul_ps (fr, _mm_sub_ps (w1, w0))),
-                                         _mm_loadu_ps (level + from + i));
-
+            const __m128 w = windowWeightOf (w0, w1, _mm_sub_ps (f, _mm_cvtepi32_ps (wi)), _mm_loadu_ps (level + from + i));
             const __m128 yl = interpolate (srcL, first, t);
-            const __m128 yr = Stereo ? interpolate (srcR, first, t) : yl;
-            float* bl = busL + from + i;
-            float* br = busR + from + i;
-            _mm_storeu_ps (bl, _mm_add_ps (_mm_loadu_ps (bl), _mm_mul_ps (_mm_mul_ps (yl, gl), w)));
-            _mm_storeu_ps (br, _mm_add_ps (_mm_loadu_ps (br), _mm_mul_ps (_mm_mul_ps (yr, gr), w)));
+            addToBuses (busL + from + i, busR + from + i, yl, Stereo ? interpolate (srcR, first, t) : yl, gl, gr, w);
         }
-        renderInside<Stereo> (srcL, srcR, r0, step, age, scale, table, level, gainLeft, gainRight,
-                              busL, busR, from, i, count);
-        readPos = wrapPosition (r0 + (double) count * step, zd);
-        return true;
+        return i;
     }
 #endif
 
 #if VORN_ENGINE_SSE && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
  #define VORN_ENGINE_AVX2 1
-    // renderSpanSimd eight samples at a time with AVX2 (no FMA: the same IEEE operations in the
+    __attribute__ ((target ("avx2"), always_inline))
+    inline void addToBuses (float* bl, float* br, __m256 yl, __m256 yr, __m256 gl, __m256 gr, __m256 w) noexcept
+    {
+        _mm256_storeu_ps (bl, _mm256_add_ps (_mm256_loadu_ps (bl), _mm256_mul_ps (_mm256_mul_ps (yl, gl), w)));
+        _mm256_storeu_ps (br, _mm256_add_ps (_mm256_loadu_ps (br), _mm256_mul_ps (_mm256_mul_ps (yr, gr), w)));
+    }
+
+    // renderFours eight samples at a time with AVX2 (no FMA: the same IEEE operations in the
     // same order, so the same bits as the scalar loop). Chosen at run time when the CPU has AVX2.
     __attribute__ ((target ("avx2"), always_inline)) inline __m256 interpolate8 (const float* x, const int* k, __m256 t) noexcept
     {
@@ -230,31 +268,15 @@ namespace
         const __m256 x0 = _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (u0), _mm256_castps_pd (u2)));
         const __m256 x1 = _mm256_castpd_ps (_mm256_unpacklo_pd (_mm256_castps_pd (u1), _mm256_castps_pd (u3)));
         const __m256 x2 = _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (u1), _mm256_castps_pd (u3)));
-        const __m256 half = _mm256_set1_ps (0.5f);
-        const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (x1, xm1));
-        const __m256 v = _mm256_sub_ps (x0, x1);
-        const __m256 s = _mm256_add_ps (c1, v);
-        const __m256 a = _mm256_add_ps (_mm256_add_ps (s, v), _mm256_mul_ps (half, _mm256_sub_ps (x2, x0)));
-        const __m256 b = _mm256_add_ps (s, a);
-        return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (a, t), b), t), c1), t), x0);
+        return hermiteOf (xm1, x0, x1, x2, t, _mm256_set1_ps (0.5f));
     }
 
     template <bool Stereo>
     __attribute__ ((target ("avx2")))
-    bool renderSpanAvx2 (const Source& src, double& readPos, double step, int age, float scale,
-                         const float* table, const float* level, float gainLeft, float gainRight,
-                         float* busL, float* busR, int from, int count) noexcept
+    int renderEights (const float* srcL, const float* srcR, double r0, double step, int age, float scale,
+                      const float* table, const float* level, float gainLeft, float gainRight,
+                      float* busL, float* busR, int from, int count) noexcept
     {
-        const int z = src.frames;
-        const double zd = (double) z;
-        const double r0 = readPos;
-        const double rLast = r0 + (double) (count - 1) * step;
-        const double lo = std::min (r0, rLast), hi = std::max (r0, rLast);
-        if (! (lo >= 1.0) || ! (hi < zd) || (int) hi + 2 >= z)
-            return false;
-
-        const float* srcL = src.left;
-        const float* srcR = src.right;
         const __m256 gl = _mm256_set1_ps (gainLeft), gr = _mm256_set1_ps (gainRight);
         const __m256 vscale = _mm256_set1_ps (scale);
         const __m256 top = _mm256_set1_ps (1023.0f);
@@ -285,21 +307,12 @@ namespace
             const bool oneSegment = wiFirst == _mm256_extract_epi32 (wi, 7);
             const __m256 w0 = oneSegment ? _mm256_set1_ps (table[wiFirst]) : _mm256_i32gather_ps (table, wi, 4);
             const __m256 w1 = oneSegment ? _mm256_set1_ps (table[wiFirst + 1]) : _mm256_i32gather_ps (table + 1, wi, 4);
-            const __m256 fr = _mm256_sub_ps (f, _mm256_cvtepi32_ps (wi));
-            const __m256 w = _mm256_mul_ps (_mm256_add_ps (w0, _mm256_mul_ps (fr, _mm256_sub_ps (w1, w0))),
-                                            _mm256_loadu_ps (level + from + i));
-
+            const __m256 w = windowWeightOf (w0, w1, _mm256_sub_ps (f, _mm256_cvtepi32_ps (wi)),
+                                             _mm256_loadu_ps (level + from + i));
             const __m256 yl = interpolate8 (srcL, first, t);
-            const __m256 yr = Stereo ? interpolate8 (srcR, first, t) : yl;
-            float* bl = busL + from + i;
-            float* br = busR + from + i;
-            _mm256_storeu_ps (bl, _mm256_add_ps (_mm256_loadu_ps (bl), _mm256_mul_ps (_mm256_mul_ps (yl, gl), w)));
-            _mm256_storeu_ps (br, _mm256_add_ps (_mm256_loadu_ps (br), _mm256_mul_ps (_mm256_mul_ps (yr, gr), w)));
+            addToBuses (busL + from + i, busR + from + i, yl, Stereo ? interpolate8 (srcR, first, t) : yl, gl, gr, w);
         }
-        renderInside<Stereo> (srcL, srcR, r0, step, age, scale, table, level, gainLeft, gainRight,
-                              busL, busR, from, i, count);
-        readPos = wrapPosition (r0 + (double) count * step, zd);
-        return true;
+        return i;
     }
 
     bool cpuHasAvx2() noexcept
@@ -310,12 +323,6 @@ namespace
 #else
  #define VORN_ENGINE_AVX2 0
 #endif
-
-    inline double fractionalPart (double x) noexcept
-    {
-        const double f = x - std::floor (x);
-        return f < 1.0 ? f : 0.0;
-    }
 }
 
 void Engine::moveLight (const CallValues& cv) noexcept
@@ -340,20 +347,20 @@ void Engine::advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept
         auto& v = voices[(size_t) i];
         switch (v.state)
         {
-            case 1:
+            case envelope::attack:
                 v.level += cv.attackStep;
                 if (v.level >= 1.0f)
                 {
                     v.level = 1.0f;
-                    v.state = 2;
+                    v.state = envelope::sustain;
                 }
                 break;
-            case 3:
+            case envelope::release:
                 v.level -= cv.releaseStep;
                 if (v.level <= 0.0f)
                 {
                     v.level = 0.0f;
-                    v.state = 0;
+                    v.state = envelope::idle;
                     v.note = -1;
                 }
                 break;
@@ -416,18 +423,18 @@ void Engine::renderDrops (int n) noexcept
 #if VORN_ENGINE_AVX2
             if (vectorRendering >= 2 && cpuHasAvx2())
                 done = stereo
-                    ? renderSpanAvx2<true> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
-                                            busL, busR, from, count)
-                    : renderSpanAvx2<false> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
-                                             busL, busR, from, count);
+                    ? renderSpanVector<true> (renderEights<true>, src, d.readPos, d.step, d.age, scale, table, level,
+                                              d.gainLeft, d.gainRight, busL, busR, from, count)
+                    : renderSpanVector<false> (renderEights<false>, src, d.readPos, d.step, d.age, scale, table, level,
+                                               d.gainLeft, d.gainRight, busL, busR, from, count);
 #endif
 #if VORN_ENGINE_SSE
             if (! done && vectorRendering >= 1)
                 done = stereo
-                    ? renderSpanSimd<true> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
-                                            busL, busR, from, count)
-                    : renderSpanSimd<false> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
-                                             busL, busR, from, count);
+                    ? renderSpanVector<true> (renderFours<true>, src, d.readPos, d.step, d.age, scale, table, level,
+                                              d.gainLeft, d.gainRight, busL, busR, from, count)
+                    : renderSpanVector<false> (renderFours<false>, src, d.readPos, d.step, d.age, scale, table, level,
+                                               d.gainLeft, d.gainRight, busL, busR, from, count);
 #endif
             if (! done)
                 d.readPos = stereo
@@ -446,7 +453,7 @@ void Engine::renderDrops (int n) noexcept
         }
         d.startOffset = 0;
 
-        const bool streamSilent = d.stream >= 0 ? voices[(size_t) d.stream].state == 0 : mainLevel <= 0.0f;
+        const bool streamSilent = d.stream >= 0 ? voices[(size_t) d.stream].state == envelope::idle : mainLevel <= 0.0f;
         if (level[n - 1] <= 0.0f && streamSilent)
             endDrop (d);
     }

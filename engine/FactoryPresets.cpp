@@ -77,14 +77,15 @@ struct Builder
                   .set (row::echoFeedback, feedback).set (row::echoWow, wow).set (row::echoMix, send);
     }
 
-    Builder& lfo (int onRow, LfoWave wave, LfoRate rate, LfoTarget target, float depth)
+    Builder& lfo (int n, LfoWave wave, LfoRate rate, LfoTarget target, float depth)
     {
-        return set (onRow, 1.0f).set (onRow + 1, (float) wave).set (onRow + 2, (float) rate)
-                  .set (onRow + 3, (float) target).set (onRow + 4, depth);
+        return set (row::lfo (n, row::lfo1On), 1.0f).set (row::lfo (n, row::lfo1Wave), (float) wave)
+                  .set (row::lfo (n, row::lfo1Rate), (float) rate).set (row::lfo (n, row::lfo1Target), (float) target)
+                  .set (row::lfo (n, row::lfo1Depth), depth);
     }
 
-    Builder& lfo1 (LfoWave wave, LfoRate rate, LfoTarget target, float depth) { return lfo (row::lfo1On, wave, rate, target, depth); }
-    Builder& lfo2 (LfoWave wave, LfoRate rate, LfoTarget target, float depth) { return lfo (row::lfo2On, wave, rate, target, depth); }
+    Builder& lfo1 (LfoWave wave, LfoRate rate, LfoTarget target, float depth) { return lfo (1, wave, rate, target, depth); }
+    Builder& lfo2 (LfoWave wave, LfoRate rate, LfoTarget target, float depth) { return lfo (2, wave, rate, target, depth); }
 
     // The live presets play the input against itself; notes would only get in the way.
     Builder& live (float mix)

@@ -10,12 +10,12 @@ namespace vorn::tessiva
 float nudge (float value, int index, float amount, juce::Random& random)
 {
     const auto& row = getParamSpec (std::clamp (index, 0, kNumParams - 1));
-    const double lo = row.min, hi = row.max, c = row.centre;
+    const double lo = row.min, hi = row.max;
     const double range = hi - lo;
 
-    double s = 1.0;
-    if (lo < c && c < hi)
-        s = -0.6931472 / std::log ((c - lo) / range);
+    // The host parameter's own skew, so a roll moves as far as the knob would; a centre of 0
+    // means linear even on a range around zero (VOLUME, PITCH, the LFO depths).
+    const double s = row.isSkewed() ? (double) row.skewExponent() : 1.0;
 
     double p = range > 0.0 ? (std::clamp ((double) value, lo, hi) - lo) / range : 0.0;
     p = std::clamp (p, 0.0, 1.0);

@@ -30,9 +30,11 @@ namespace row
         weave = 74
     };
 
-    // The five rows of one LFO start at lfoOn (n); a thread's level row at threadLevel (slot).
+    // LFO n's (1..3) row of a kind, named by LFO 1's: lfo (n, lfo1Rate) is LFO n's RATE.
+    // A thread's level row is threadLevel (slot).
     constexpr int lfoStride = lfo2On - lfo1On;
-    constexpr int lfoOn (int n) noexcept { return lfo1On + (n - 1) * lfoStride; }
+    constexpr int lfo (int n, Row lfo1Row) noexcept { return lfo1Row + (n - 1) * lfoStride; }
+    constexpr int lfoOn (int n) noexcept { return lfo (n, lfo1On); }
     constexpr int threadLevel (int slot) noexcept { return thread1Level + slot; }
 }
 

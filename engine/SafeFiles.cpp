@@ -3,7 +3,9 @@
 #include <limits>
 
 #if ! JUCE_WINDOWS
+ #include <fcntl.h>
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace vorn::files
@@ -26,6 +28,7 @@ bool mayRead (const juce::File& file, juce::int64 maxBytes)
 
 std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes)
 {
+   #if JUCE_WINDOWS
     if (! mayRead (file, maxBytes))
         return {};
 
@@ -39,6 +42,41 @@ std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 
     if ((juce::int64) got > maxBytes)
         return {};
     return data;
+   #else
+    // Opened without blocking and checked as opened, so a path swapped for a FIFO or a device
+    // between a check and the open can never stall the reader.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+
+    std::optional<juce::MemoryBlock> result;
+    struct stat info {};
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (juce::int64) info.st_size <= maxBytes)
+    {
+        // Read at most one byte past the limit, so a file that grew since fstat is refused too.
+        juce::MemoryBlock data ((size_t) info.st_size + 1);
+        size_t got = 0;
+        bool failed = false;
+        while (got < data.getSize())
+        {
+            const auto n = ::read (fd, static_cast<char*> (data.getData()) + got, data.getSize() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failed = true;
+            if (n <= 0)
+                break;
+            got += (size_t) n;
+        }
+        if (! failed && (juce::int64) got <= maxBytes)
+        {
+            data.setSize (got);
+            result = std::move (data);
+        }
+    }
+    ::close (fd);
+    return result;
+   #endif
 }
 
 std::optional<juce::String> readText (const juce::File& file, juce::int64 maxBytes)
@@ -108,8 +146,8 @@ int xmlDepth (const juce::String& text)
             continue;
         }
 
-        if (startsWith (p, "<!--"))      { if (! skipPast (p, "-->")) break; continue; }
-        if (startsWith (p, "<![CDATA[")) { if (! skipPast (p, "]]>")) break; continue; }
+        if (startsWith (p, "<!--"))      { if (! skipPast (p, "-->")) return -1; continue; }
+        if (startsWith (p, "<![CDATA[")) { if (! skipPast (p, "]]>")) return -1; continue; }
         if (startsWith (p, "<!"))        return -1; // DOCTYPE, ENTITY and their kin
         if (startsWith (p, "<?"))        { if (! skipPast (p, "?>")) return -1; continue; }
 
@@ -137,9 +175,11 @@ int xmlDepth (const juce::String& text)
             previous = *p;
             ++p;
         }
+        // A tag cut off before its '>' (the parser would take "<preset a='1'" as a whole preset).
+        if (p.isEmpty())
+            return -1;
         const bool selfClosing = previous == '/';
-        if (! p.isEmpty())
-            ++p;
+        ++p;
 
         if (closing)
             depth = std::max (0, depth - 1);
@@ -148,7 +188,7 @@ int xmlDepth (const juce::String& text)
         else
             deepest = std::max (deepest, depth + 1);
     }
-    return deepest;
+    return depth == 0 ? deepest : -1;
 }
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, int maxDepth)
@@ -213,15 +253,15 @@ bool replaceWithData (const juce::File& file, const void* data, size_t size)
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.write (data, size))
+        // Unbuffered, so a short write (a full disk, a file size limit) is seen here: a buffered
+        // stream's flush drops it silently.
+        juce::FileOutputStream out (temporary.getFile(), 0);
+        if (! out.openedOk() || (size > 0 && ! out.write (data, size)))
             return false;
         out.flush();
         if (out.getStatus().failed())
             return false;
     }
-    // The stream does not report a short write (a full disk, a size limit): only a temporary
-    // file that holds every byte may replace the old one.
     if (temporary.getFile().getSize() != (juce::int64) size)
         return false;
     return temporary.overwriteTargetFileWithTemporary();

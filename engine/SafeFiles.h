@@ -31,8 +31,9 @@ std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 
 std::optional<juce::String> readText (const juce::File& file, juce::int64 maxBytes = kMaxTextFile);
 
 // How deep the elements of an XML text nest, or -1 for text that carries a DOCTYPE or an
-// entity declaration, a processing instruction after the first element or a cut-off one, or
-// whose bytes are not UTF-8. Comments, CDATA and quoted attribute values are skipped.
+// entity declaration, a processing instruction after the first element, or that is cut off
+// (inside a tag, a comment or CDATA, or with elements still open), or whose bytes are not
+// UTF-8. Comments, CDATA and quoted attribute values are skipped.
 int xmlDepth (const juce::String& text);
 
 // Parses XML text that nests at most `maxDepth` elements deep and carries no DOCTYPE; nothing

@@ -35,4 +35,12 @@ std::int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, const 
     return bytes / bytesPerFrame;
 }
 
+bool samplesCanBeDecoded (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats)
+{
+    if (isCompressed (reader, formats))
+        return true;
+    const auto bits = reader.bitsPerSample;
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 } // namespace vorn::tessiva::soundFile

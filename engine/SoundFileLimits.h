@@ -19,6 +19,10 @@ namespace soundFile
     // The most frames the file's bytes can really hold.
     std::int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file,
                                        juce::AudioFormatManager& formats);
+
+    // False for an uncompressed file whose sample width the reader cannot decode (say 12 or 20
+    // bits): its reader writes nothing, and the buffer would keep whatever memory held.
+    bool samplesCanBeDecoded (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats);
 } // namespace soundFile
 
 } // namespace vorn::tessiva

@@ -56,24 +56,20 @@ private:
     {
         float s1 = 0.0f, s2 = 0.0f;
 
-        float highPass (const SvfTuning& t, float x) noexcept
-        {
-            const float hp = (x - t.gPlusK * s1 - s2) * t.norm;
-            const float bp = t.g * hp + s1;
-            const float lp = t.g * bp + s2;
-            s1 = bp + t.g * hp;
-            s2 = lp + t.g * bp;
-            return hp;
-        }
+        float highPass (const SvfTuning& t, float x) noexcept { return tick (t, x).high; }
+        float lowPass (const SvfTuning& t, float x) noexcept { return tick (t, x).low; }
 
-        float lowPass (const SvfTuning& t, float x) noexcept
+    private:
+        struct Outputs { float high, low; };
+
+        Outputs tick (const SvfTuning& t, float x) noexcept
         {
             const float hp = (x - t.gPlusK * s1 - s2) * t.norm;
             const float bp = t.g * hp + s1;
             const float lp = t.g * bp + s2;
             s1 = bp + t.g * hp;
             s2 = lp + t.g * bp;
-            return lp;
+            return { hp, lp };
         }
     };
 

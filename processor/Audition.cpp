@@ -1,8 +1,6 @@
 // Previewing MAP sounds through the engine's audition voice.
 #include "processor/VornTessivaProcessor.h"
 
-#include <algorithm>
-
 using namespace vorn::tessiva;
 
 std::shared_ptr<const Sample> VornTessivaProcessor::cachedMapSound (int mapIndex)
@@ -15,8 +13,7 @@ std::shared_ptr<const Sample> VornTessivaProcessor::cachedMapSound (int mapIndex
 void VornTessivaProcessor::handToAudition (std::shared_ptr<const Sample> sound)
 {
     // Kept alive here too, so the audio side never holds the last reference.
-    if (sound != nullptr && std::find (keepAlive.begin(), keepAlive.end(), sound) == keepAlive.end())
-        keepAlive.push_back (sound);
+    keepSoundAlive (sound);
 
     const juce::SpinLock::ScopedLockType lock (engine.slotLock);
     engine.audition = std::move (sound);
@@ -61,5 +58,6 @@ void VornTessivaProcessor::completeAudition()
 void VornTessivaProcessor::stopAudition()
 {
     auditionIndex = -1;
+    auditionWaiting = -1; // a sound asked for before the view went must not start on its return
     handToAudition (nullptr);
 }

@@ -14,8 +14,6 @@ using namespace vorn::tessiva;
 namespace
 {
 constexpr int kChunk = 64;
-constexpr int kPositionRow = 1;
-constexpr int kTempoRow = 52;
 constexpr float kHeardThreshold = 0.0001f;
 } // namespace
 
@@ -49,7 +47,7 @@ void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // Parameters moved by MIDI links are heard from the next block's snapshot.
     midiMap->processMidi (midi);
 
-    const float position = blockValues[kPositionRow];
+    const float position = blockValues[row::position];
     if (std::abs (position - lastPosition) > 0.00001f)
     {
         if (lastPosition >= 0.0f)
@@ -58,6 +56,9 @@ void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 
     const auto song = readSong();
+    padEngine->songBpm.store (song.tempo, std::memory_order_relaxed);
+    padEngine->songPpq.store (song.ppq, std::memory_order_relaxed);
+    padEngine->songPlaying.store (song.hosted && song.playing && song.hasPpq, std::memory_order_relaxed);
     prepareInput (buffer);
     renderChunks (buffer, midi, song);
     publish();
@@ -99,7 +100,7 @@ VornTessivaProcessor::Song VornTessivaProcessor::readSong() const noexcept
     }
 
     if (! song.hosted)
-        song.bpm = blockValues[kTempoRow];
+        song.bpm = blockValues[row::tempo];
     song.tempo = song.bpm > 1.0 ? song.bpm : 120.0;
     return song;
 }
@@ -131,7 +132,8 @@ void VornTessivaProcessor::renderChunks (juce::AudioBuffer<float>& buffer, const
     const bool followHost = song.hosted && song.playing;
     const bool lfoAny = anyLfoOn (blockValues);
 
-    if (followHost)
+    // A host that plays without a song position leaves the clock to run on from where it is.
+    if (followHost && song.hasPpq)
         beatClock = song.ppq;
     const ParamValues base = blockValues;
     std::array<float, 3> shapes {};

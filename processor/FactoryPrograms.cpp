@@ -3,7 +3,8 @@
 #include "processor/ProductFolder.h"
 
 #include "engine/FactoryPresets.h"
-#include "processor/HistoryPanel.h"
+#include "engine/SafeFiles.h"
+#include "processor/StepNames.h"
 #include "processor/StateMigration.h"
 
 #include <cmath>
@@ -13,19 +14,19 @@ using namespace vorn::tessiva;
 namespace
 {
 
-constexpr int kKeysRow = 16;
-constexpr int kDryRow = 37;
-constexpr int kMixLockRow = 41;
+// The root, its PARAM and PAD children and what the pad keeps inside PAD, with room to spare.
+constexpr int kPresetDepth = 8;
 
-bool keepsCurrent (int row, bool init, bool mixLocked)
+bool keepsCurrent (int index, bool init, bool mixLocked)
 {
-    if (row == kMixLockRow || row == 52) // MIX LOCK, TEMPO
+    const auto within = [index] (int first, int last) { return index >= first && index <= last; };
+    if (index == row::mixLock || index == row::tempo)
         return true;
-    if (mixLocked && row >= 36 && row <= 40) // the mixer under MIX LOCK
+    if (mixLocked && within (row::mix, row::output))
         return true;
     if (init)
         return false;
-    return row == 8 || (row >= 42 && row <= 51) || (row >= 68 && row <= 74); // ESCARCHA, VAIVÉN, threads
+    return index == row::freeze || within (row::vaivenOn, row::vaivenPadY) || within (row::thread, row::weave);
 }
 
 } // namespace
@@ -39,7 +40,7 @@ void VornTessivaProcessor::loadFactoryPreset (int index)
     const Held previous { presetName, factory };
     const auto& preset = bank[(size_t) index];
     const bool init = preset.category == "INIT";
-    const bool mixLocked = raw[kMixLockRow]->load() >= 0.5f;
+    const bool mixLocked = raw[row::mixLock]->load() >= 0.5f;
 
     auto values = preset.values;
     for (int i = 0; i < kNumParams; ++i)
@@ -98,12 +99,8 @@ juce::File VornTessivaProcessor::getUserPresetFolder()
 
 std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::File& file) const
 {
-    if (! file.existsAsFile())
-        return std::nullopt;
-    // A cut-off file still parses leniently; its parse error tells it apart.
-    juce::XmlDocument document (file);
-    const auto xml = document.getDocumentElement();
-    if (xml == nullptr || document.getLastParseError().isNotEmpty())
+    const auto xml = vorn::files::readXml (file, kPresetDepth);
+    if (xml == nullptr)
         return std::nullopt;
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.hasType (apvts.state.getType()))
@@ -114,8 +111,8 @@ std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::F
     ParamValues values {};
     for (int i = 0; i < kNumParams; ++i)
         values[(size_t) i] = getParamSpec (i).def;
-    values[kKeysRow] = 1.0f;
-    values[kDryRow] = 0.0f;
+    values[row::keysOn] = 1.0f;
+    values[row::dryOn] = 0.0f;
 
     for (const auto& child : tree)
     {

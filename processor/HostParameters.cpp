@@ -2,7 +2,7 @@
 // named-undo writes to them.
 #include "processor/VornTessivaProcessor.h"
 
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/ValueText.h"
 
 #include <cmath>

@@ -9,15 +9,13 @@ namespace vorn::tessiva
 {
 namespace
 {
-constexpr int kFirstLfoRow = 53;
-constexpr int kRowsPerLfo = 5;
 constexpr int kLfoSeed = 7919;
 } // namespace
 
 bool anyLfoOn (const ParamValues& values) noexcept
 {
-    for (int n = 0; n < 3; ++n)
-        if (values[(size_t) (kFirstLfoRow + n * kRowsPerLfo)] >= 0.5f)
+    for (int n = 1; n <= 3; ++n)
+        if (values[(size_t) row::lfoOn (n)] >= 0.5f)
             return true;
     return false;
 }
@@ -27,18 +25,18 @@ void applyLfos (const ParamValues& base, ParamValues& chunk, double beatClock, i
 {
     std::array<float, kNumParams> offsets {};
 
-    for (int n = 0; n < 3; ++n)
+    for (int n = 1; n <= 3; ++n)
     {
-        const int first = kFirstLfoRow + n * kRowsPerLfo;
-        const double cycle = getLfoRateBeats ((int) base[(size_t) first + 2], beatsPerBar);
+        const auto of = [&base, n] (row::Row lfo1Row) { return base[(size_t) row::lfo (n, lfo1Row)]; };
+        const double cycle = getLfoRateBeats ((int) of (row::lfo1Rate), beatsPerBar);
         const double phase = beatClock / cycle;
-        const float v = lfoValue ((int) base[(size_t) first + 1], phase, kLfoSeed * (n + 1));
-        shapes[(size_t) n] = v;
+        const float v = lfoValue ((int) of (row::lfo1Wave), phase, kLfoSeed * n);
+        shapes[(size_t) n - 1] = v;
 
-        if (base[(size_t) first] < 0.5f)
+        if (of (row::lfo1On) < 0.5f)
             continue;
-        const int target = juce::jlimit (0, kNumLfoTargets - 1, (int) base[(size_t) first + 3]);
-        offsets[(size_t) kLfoTargets[(size_t) target].row] += v * 0.5f * base[(size_t) first + 4];
+        const int target = juce::jlimit (0, kNumLfoTargets - 1, (int) of (row::lfo1Target));
+        offsets[(size_t) kLfoTargets[(size_t) target].row] += v * 0.5f * of (row::lfo1Depth);
     }
 
     for (int i = 0; i < kNumParams; ++i)

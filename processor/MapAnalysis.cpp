@@ -34,7 +34,7 @@ std::optional<SoundFigures> listen (const juce::File& file, juce::AudioFormatMan
         return {};
 
     const double rate = reader->sampleRate;
-    if (! (rate > 0.0 && rate <= kHighestRate))
+    if (! (rate > 0.0 && rate <= kHighestRate) || ! soundFile::samplesCanBeDecoded (*reader, formats))
         return {};
 
     const auto length = std::min<std::int64_t> (reader->lengthInSamples, framesTheFileCanHold (*reader, file, formats));

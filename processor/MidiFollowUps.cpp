@@ -3,7 +3,7 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "engine/FactoryPresets.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/UpperCase.h"
 
 using namespace vorn::tessiva;

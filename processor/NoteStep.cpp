@@ -7,8 +7,6 @@ namespace vorn::tessiva
 namespace
 {
 
-enum VoiceState { idle = 0, attack = 1, release = 3 };
-
 void noteOn (Engine& engine, int note, int velocity) noexcept
 {
     auto& voice = engine.voices[(size_t) chooseVoice (engine, note)];
@@ -16,7 +14,7 @@ void noteOn (Engine& engine, int note, int velocity) noexcept
     voice.gain = juce::jlimit (0.05f, 1.0f, (float) velocity * (1.0f / 127.0f));
     voice.held = true;
     voice.sustained = false;
-    voice.state = attack;
+    voice.state = envelope::attack;
     voice.countdown = 0.0;
     voice.burstLeft = 0;
     voice.order = ++engine.noteCounter;
@@ -32,7 +30,7 @@ void noteOff (Engine& engine, int note) noexcept
         if (engine.sustainPedal)
             voice.sustained = true;
         else
-            voice.state = release;
+            voice.state = envelope::release;
     }
 }
 
@@ -42,8 +40,8 @@ void allNotesOff (Engine& engine) noexcept
     {
         voice.held = false;
         voice.sustained = false;
-        if (voice.state != idle)
-            voice.state = release;
+        if (voice.state != envelope::idle)
+            voice.state = envelope::release;
     }
     engine.sustainPedal = false;
 }
@@ -61,7 +59,7 @@ void pedal (Engine& engine, int value) noexcept
         if (! voice.sustained)
             continue;
         voice.sustained = false;
-        voice.state = release;
+        voice.state = envelope::release;
     }
 }
 
@@ -73,16 +71,16 @@ int chooseVoice (const Engine& engine, int note) noexcept
     const int count = (int) voices.size();
 
     for (int i = 0; i < count; ++i)
-        if (voices[(size_t) i].note == note && voices[(size_t) i].state != idle)
+        if (voices[(size_t) i].note == note && voices[(size_t) i].state != envelope::idle)
             return i;
 
     for (int i = 0; i < count; ++i)
-        if (voices[(size_t) i].state == idle)
+        if (voices[(size_t) i].state == envelope::idle)
             return i;
 
     int oldest = -1;
     for (int i = 0; i < count; ++i)
-        if (voices[(size_t) i].state == release && (oldest < 0 || voices[(size_t) i].order < voices[(size_t) oldest].order))
+        if (voices[(size_t) i].state == envelope::release && (oldest < 0 || voices[(size_t) i].order < voices[(size_t) oldest].order))
             oldest = i;
     if (oldest >= 0)
         return oldest;

@@ -9,12 +9,6 @@ namespace vorn::tessiva
 namespace
 {
 
-constexpr int kKeysRow = 16;
-constexpr int kColorRow = 20;
-constexpr int kDriveRow = 23;
-constexpr int kDryRow = 37;
-constexpr int kVolumeRow = 40;
-
 bool olderThanNewDrive (const juce::String& version)
 {
     const auto parts = juce::StringArray::fromTokens (version, ".", "");
@@ -35,14 +29,14 @@ juce::ValueTree childFor (const juce::ValueTree& tree, const juce::String& id)
     return {};
 }
 
-float valueOf (const juce::ValueTree& tree, int row)
+float valueOf (const juce::ValueTree& tree, int index)
 {
-    const auto child = childFor (tree, getParamSpec (row).id);
+    const auto child = childFor (tree, getParamSpec (index).id);
     if (child.isValid() && child.hasProperty ("value"))
         return (float) (double) child.getProperty ("value");
-    if (row == kKeysRow) return 1.0f;
-    if (row == kDryRow) return 0.0f;
-    return getParamSpec (row).def;
+    if (index == row::keysOn) return 1.0f;
+    if (index == row::dryOn) return 0.0f;
+    return getParamSpec (index).def;
 }
 
 } // namespace
@@ -52,8 +46,8 @@ void keepOldDriveLevel (juce::ValueTree& tree)
     if (! olderThanNewDrive (tree.getProperty ("version").toString()))
         return;
 
-    const float drive = valueOf (tree, kDriveRow);
-    if (valueOf (tree, kColorRow) < 0.5f || ! (drive > 0.001f))
+    const float drive = valueOf (tree, row::drive);
+    if (valueOf (tree, row::colorOn) < 0.5f || ! (drive > 0.001f))
         return;
 
     const float h = 1.0f + 7.0f * juce::jlimit (0.0f, 1.0f, drive);
@@ -62,14 +56,14 @@ void keepOldDriveLevel (juce::ValueTree& tree)
     if (dB == 0.0f)
         return;
 
-    auto volume = childFor (tree, getParamSpec (kVolumeRow).id);
+    auto volume = childFor (tree, getParamSpec (row::output).id);
     if (! volume.isValid())
     {
         volume = juce::ValueTree ("PARAM");
-        volume.setProperty ("id", getParamSpec (kVolumeRow).id, nullptr);
+        volume.setProperty ("id", getParamSpec (row::output).id, nullptr);
         tree.appendChild (volume, nullptr);
     }
-    const float raised = juce::jlimit (-24.0f, 12.0f, valueOf (tree, kVolumeRow) + dB);
+    const float raised = juce::jlimit (-24.0f, 12.0f, valueOf (tree, row::output) + dB);
     volume.setProperty ("value", (double) raised, nullptr);
 }
 

@@ -10,9 +10,6 @@ using namespace vorn::tessiva;
 namespace
 {
 
-constexpr int kRecordInput = 1;
-constexpr int kRecordHeard = 2;
-constexpr int kTakeFinished = 3;
 constexpr int kShortestTake = 64;
 constexpr int kShortestSound = 255;
 constexpr float kTrimThreshold = 0.002f;
@@ -69,18 +66,16 @@ bool writeTake (const juce::File& file, const juce::AudioBuffer<float>& take, do
 
 } // namespace
 
-void VornTessivaProcessor::report (const juce::String& notice) const
-{
-    if (onStatus)
-        onStatus (notice);
-}
-
 void VornTessivaProcessor::startRecording (int slot, bool fromInput)
 {
+    // A take that finished since the timer last looked still belongs to the thread and source
+    // armed for it: collect it before the new command can start over the buffers it sits in.
+    pollRecording();
+
     const int s = juce::jlimit (0, 4, slot);
     armedSlot = s;
     recordFromInput = fromInput;
-    engine.recordCommand.exchange (fromInput ? kRecordInput : kRecordHeard);
+    engine.recordCommand.exchange (fromInput ? take::startInput : take::startHeard);
 
     const auto thread = "RECORD  |  THREAD " + juce::String (s + 1) + "  |  ";
     report (thread + (fromInput ? "WAITING FOR SOUND ON THE INPUT (PRESS AGAIN TO STOP)"
@@ -96,29 +91,36 @@ void VornTessivaProcessor::pollRecording()
     // the command, so a take can never slip between the two reads.
     const int command = engine.recordCommand.load();
     const int state = engine.recordState.load();
+    const bool startWaiting = command == take::startInput || command == take::startHeard;
 
-    if (state != kTakeFinished)
+    if (state != take::finished || startWaiting)
     {
-        if (state == 0 && command == 0)
+        // A start still waiting will record over whatever the buffers hold: nothing is read
+        // while the engine may write them, and the arming stays for the take to come.
+        if (state == take::idle && command == take::none)
             armedSlot = -1; // ended without a take
         return;
     }
 
+    // No start waits, so the engine leaves the state at finished and the buffers alone until
+    // the state is handed back below.
     const int slot = armedSlot;
+    const bool fromInput = recordFromInput;
     armedSlot = -1;
 
     const double rate = engine.sampleRate;
     const int available = (int) juce::jmin (engine.recordLeft.size(), engine.recordRight.size());
     const int count = juce::jlimit (1, juce::jmax (1, available), engine.recordCount.load());
+    int finished = take::finished;
     if (available == 0)
     {
-        engine.recordState.exchange (0);
+        engine.recordState.compare_exchange_strong (finished, take::idle);
         return;
     }
     juce::AudioBuffer<float> recorded (2, count);
     recorded.copyFrom (0, 0, engine.recordLeft.data(), count);
     recorded.copyFrom (1, 0, engine.recordRight.data(), count);
-    engine.recordState.exchange (0);
+    engine.recordState.compare_exchange_strong (finished, take::idle);
 
     if (count <= kShortestTake)
         return;
@@ -139,7 +141,7 @@ void VornTessivaProcessor::pollRecording()
 
     const auto takes = getUserPresetFolder().getParentDirectory().getChildFile ("Takes");
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S");
-    const auto file = takes.getNonexistentChildFile ((recordFromInput ? "INPUT " : "MAP ") + stamp, ".wav", true);
+    const auto file = takes.getNonexistentChildFile ((fromInput ? "INPUT " : "MAP ") + stamp, ".wav", true);
     const bool written = takes.createDirectory().wasOk() && writeTake (file, sound->buffer, rate);
 
     sound->name = file.getFileNameWithoutExtension();

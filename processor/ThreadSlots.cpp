@@ -3,7 +3,7 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "engine/SampleLoader.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/UpperCase.h"
 
 #include <algorithm>
@@ -38,10 +38,15 @@ std::shared_ptr<const Sample> VornTessivaProcessor::slotSound (int slot) const
     return engine.slots[(size_t) clampSlot (slot)];
 }
 
-void VornTessivaProcessor::putThread (int slot, std::shared_ptr<const Sample> sound)
+void VornTessivaProcessor::keepSoundAlive (const std::shared_ptr<const Sample>& sound)
 {
     if (sound != nullptr && std::find (keepAlive.begin(), keepAlive.end(), sound) == keepAlive.end())
         keepAlive.push_back (sound);
+}
+
+void VornTessivaProcessor::putThread (int slot, std::shared_ptr<const Sample> sound)
+{
+    keepSoundAlive (sound);
 
     {
         const juce::SpinLock::ScopedLockType lock (engine.slotLock);

@@ -1,8 +1,10 @@
 #include "processor/VornTessivaProcessor.h"
 
+#include "editor/VornTessivaEditor.h"
 #include "engine/FactoryPresets.h"
 #include "engine/FactoryThread.h"
 #include "engine/SafeFiles.h"
+#include "processor/PadSetup.h"
 
 using namespace vorn::tessiva;
 
@@ -27,11 +29,12 @@ VornTessivaProcessor::VornTessivaProcessor()
         shown[(size_t) i].store (blockValues[(size_t) i]);
     }
 
+    padEngine = std::make_unique<vorn::pad::Engine> (apvts, makePadSetup (params));
+
     // The MIDI map over the 75 rows and the four pad axes (MIDI targets 75 to 78), holding what
     // its file held; a refused file is told once the editor listens.
     std::vector<juce::RangedAudioParameter*> midiTargets (params.begin(), params.end());
-    for (const auto* axis : { "padX", "padY", "padZ", "padW" })
-        midiTargets.push_back (apvts.getParameter (axis));
+    midiTargets.insert (midiTargets.end(), padEngine->axes.begin(), padEngine->axes.end());
     midiMap = std::make_unique<vorn::MidiMap> (std::move (midiTargets));
     midiFileNotice = midiMap->readDefault();
 
@@ -60,9 +63,8 @@ bool VornTessivaProcessor::acceptsMidi() const { return true; }
 bool VornTessivaProcessor::producesMidi() const { return false; }
 bool VornTessivaProcessor::isMidiEffect() const { return false; }
 
-// Until the product's own editor stands, the shell shows its generic parameter editor.
-juce::AudioProcessorEditor* VornTessivaProcessor::createEditor() { return nullptr; }
-bool VornTessivaProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* VornTessivaProcessor::createEditor() { return new VornTessivaEditor (*this); }
+bool VornTessivaProcessor::hasEditor() const { return true; }
 
 int VornTessivaProcessor::getNumPrograms() { return (int) getFactoryPresets().size(); }
 int VornTessivaProcessor::getCurrentProgram() { return factory; }
@@ -104,6 +106,12 @@ bool VornTessivaProcessor::isBusesLayoutSupported (const BusesLayout& layout) co
     const auto input = layout.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
                                                    : layout.inputBuses.getReference (0);
     return input.isDisabled() || input == output;
+}
+
+void VornTessivaProcessor::report (const juce::String& notice) const
+{
+    if (onStatus)
+        onStatus (notice);
 }
 
 void VornTessivaProcessor::timerCallback()

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
 #include "midimap/MidiMap.h"
+#include "pad/PadEngine.h"
 #include "processor/Map.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -101,6 +102,8 @@ public:
     // ---- shores and the VAIVÉN crossing
 
     // ---- pad
+    // Never null after construction; the block hands it the song, its timer moves the targets.
+    std::unique_ptr<vorn::pad::Engine> padEngine;
 
     // ---- threads and takes
     // A sound put into a slot is also held by `keepAlive`, so that its last release always
@@ -184,6 +187,8 @@ private:
     std::shared_ptr<const vorn::tessiva::Sample> slotSound (int slot) const;
     std::shared_ptr<const vorn::tessiva::Sample> cachedMapSound (int mapIndex);
     void handToAudition (std::shared_ptr<const vorn::tessiva::Sample> sound);
+    // Adds a sound to `keepAlive` once.
+    void keepSoundAlive (const std::shared_ptr<const vorn::tessiva::Sample>& sound);
     void timerCallback() override;
     juce::String midiFileNotice;   // what reading the MIDI map file refused, shown once a handler listens
 

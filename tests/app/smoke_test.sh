@@ -6,6 +6,7 @@ app="$1"
 
 work=$(mktemp -d)
 export HOME="$work/home"
+unset XDG_CONFIG_HOME
 mkdir -p "$HOME/.config"
 export JACK_DEFAULT_SERVER="vorn-smoke-$$"
 export JACK_NO_AUDIO_RESERVATION=1
@@ -64,6 +65,12 @@ timeout 10 jack_rec -f "$work/out.wav" -d 2 -b 16 "${output_ports[@]}" > "$work/
 rms=$(sox "$work/out.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 awk -v rms="${rms:-0}" 'BEGIN { exit !(rms > 0.001) }' || fail "the output is silent (RMS ${rms:-none})"
 kill -0 "$app_pid" 2>/dev/null || fail "the application died while running"
+
+# A picture of the window for a person to look at, beside the editor's own pictures.
+shot_dir="$(cd "$(dirname "$app")/.." && pwd)/pictures"
+mkdir -p "$shot_dir"
+import -window root "$shot_dir/standalone.png" > "$work/import.log" 2>&1 \
+    || fail "could not take a screenshot of the window"
 
 kill -INT "$app_pid"
 for _ in $(seq 100); do

@@ -168,7 +168,7 @@ TEST (EngineDrops, ThreadWeights)
         v[row::thread] = c.thread;
         v[row::weave] = c.weave;
         for (int i = 0; i < 5; ++i)
-            v[(size_t) (row::thread1Level + i)] = c.levels[(size_t) i];
+            v[(size_t) row::threadLevel (i)] = c.levels[(size_t) i];
         adopt (*e, v);
         std::array<int, 5> counts {};
         const int n = 10000;
@@ -201,7 +201,7 @@ TEST (EngineDrops, LengthRateReverseAndPan)
         v[row::keysOn] = 1.0f;
         adopt (*e, v);
         e->voices[0].note = c.note;
-        e->voices[0].state = 2;
+        e->voices[0].state = envelope::sustain;
         for (int i = 0; i < 50; ++i)
         {
             const auto d = spawnOne (*e, v, 0);
@@ -275,58 +275,76 @@ TEST (EngineDrops, ScatterStepsTable)
     EXPECT_GT (fractional, 150);
 }
 
-TEST (EngineDrops, ScatterOffMakesOneDrawFewer)
+TEST (EngineDrops, ScatterAtOrBelowItsThresholdLeavesThePitchAndTheDrops)
 {
-    // Each spawn draws the thread choice (B > 0), then SCATTER only when it is above 0.001, then
-    // SPRAY, REVERSE and SPREAD.
-    auto draws = [] (float scatter)
+    // SCATTER up to 0.001 counts as off: the pitch stays on the knob, and the drops come out as
+    // they do with SCATTER at 0, start, pan and direction alike.
+    auto spawnMany = [] (float scatter)
     {
         auto e = preparedEngine();
         putOnThread (*e, 0, makeSine (500.0, 48000));
         auto v = dropsOnlyValues();
         v[row::scatter] = scatter;
+        v[row::steps] = 0.0f;
+        v[row::spray] = 1.0f;
+        v[row::reverse] = 0.5f;
         adopt (*e, v);
-        const auto before = e->random;
-        spawnOne (*e, v);
-        // Count LCG steps from `before` to the new state.
-        std::uint64_t s = before;
-        for (int n = 1; n < 10; ++n)
-        {
-            s = (s * 25214903917ull + 11ull) & ((1ull << 48) - 1ull);
-            if (s == e->random)
-                return n;
-        }
-        return -1;
+        std::vector<Engine::Drop> drops;
+        for (int i = 0; i < 200; ++i)
+            drops.push_back (spawnOne (*e, v));
+        return drops;
     };
-    EXPECT_EQ (draws (0.0f), 4);
-    EXPECT_EQ (draws (0.001f), 4);
-    EXPECT_EQ (draws (0.002f), 5);
+
+    const auto off = spawnMany (0.0f);
+    const auto threshold = spawnMany (0.001f);
+    const auto on = spawnMany (0.002f);
+    int scattered = 0;
+    for (size_t i = 0; i < off.size(); ++i)
+    {
+        EXPECT_EQ (off[i].pitch, 0.0f);
+        EXPECT_EQ (threshold[i].pitch, 0.0f);
+        EXPECT_EQ (threshold[i].startFraction, off[i].startFraction) << i;
+        EXPECT_EQ (threshold[i].pan, off[i].pan) << i;
+        EXPECT_EQ (threshold[i].reversed, off[i].reversed) << i;
+        EXPECT_LE (std::abs (on[i].pitch), 0.002f);
+        scattered += on[i].pitch != 0.0f ? 1 : 0;
+    }
+    EXPECT_GT (scattered, 190);
 }
 
-TEST (EngineDrops, GoldenStartFractions)
+TEST (EngineDrops, SprayScattersStartsAroundTheLight)
 {
-    // The generator starts at 16801; SPRAY 1 around light 0.5, SCATTER off: the first draws give
-    // fixed start fractions (u = bits 16..47 of each new state / 2^32).
-    auto e = preparedEngine();
-    putOnThread (*e, 0, makeSine (500.0, 48000));
-    auto v = dropsOnlyValues();
-    v[row::spray] = 1.0f;
-    adopt (*e, v);
-    std::uint64_t s = e->random; // 16801 advanced by the adopting call's draws
-    auto draw = [&s]
+    // A start lies within half the SPRAY on either side of the light, wrapping round the source;
+    // SPRAY 1 spreads the starts evenly over the whole of it.
+    struct Case { float spray, light; };
+    for (const auto& c : { Case { 0.0f, 0.5f }, Case { 0.4f, 0.5f }, Case { 0.4f, 0.9f }, Case { 1.0f, 0.5f } })
     {
-        s = (s * 25214903917ull + 11ull) & ((1ull << 48) - 1ull);
-        return std::min ((double) (std::uint32_t) (s >> 16) / 4294967296.0, 0.9999999);
-    };
-    for (int i = 0; i < 20; ++i)
-    {
-        draw(); // thread choice
-        const double u = draw();
-        double x = 0.5 + (2.0 * u - 1.0) * 0.5;
-        x -= std::floor (x);
-        draw(); // REVERSE
-        draw(); // SPREAD
-        EXPECT_FLOAT_EQ (spawnOne (*e, v).startFraction, (float) x);
+        SCOPED_TRACE (testing::Message() << "SPRAY " << c.spray << " light " << c.light);
+        auto e = preparedEngine();
+        putOnThread (*e, 0, makeSine (500.0, 48000));
+        auto v = dropsOnlyValues();
+        v[row::spray] = c.spray;
+        adopt (*e, v);
+
+        std::array<int, 10> bins {};
+        double widest = 0.0;
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float start = spawnOne (*e, v, -1, c.light).startFraction;
+            ASSERT_GE (start, 0.0f);
+            ASSERT_LT (start, 1.0f);
+            double offset = (double) start - c.light;
+            offset -= std::round (offset); // the way round the source that is shorter
+            EXPECT_LE (std::abs (offset), 0.5 * c.spray + 1.0e-6);
+            widest = std::max (widest, std::abs (offset));
+            ++bins[(size_t) std::min (9, (int) (start * 10.0f))];
+        }
+        EXPECT_GE (widest, 0.45 * c.spray);
+        if (c.spray == 1.0f)
+        {
+            for (int count : bins)
+                EXPECT_NEAR (count, 200, 60);
+        }
     }
 }
 

@@ -22,6 +22,8 @@ using tessiva::Engine;
 using tessiva::ParamValues;
 using tessiva::Transport;
 namespace row = tessiva::row;
+namespace take = tessiva::take;
+namespace envelope = tessiva::envelope;
 
 // INIT: every row at its table default.
 inline ParamValues defaultValues()

@@ -1,24 +1,11 @@
 // The engine's lifecycle, hand-over, faults, non-finite rule and determinism.
 #include "engine/EngineFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/DenseSettings.h"
 
 #include <thread>
 
 using namespace vorn::test;
-
-namespace
-{
-ParamValues denseValues()
-{
-    auto v = defaultValues();
-    v[row::density] = 120.0f;
-    v[row::size] = 2000.0f;
-    v[row::scatter] = 24.0f;
-    v[row::reverse] = 0.5f;
-    v[row::weave] = 1.0f;
-    return v;
-}
-}
 
 TEST (EngineLifecycle, PrepareSizes)
 {
@@ -55,7 +42,7 @@ TEST (EngineLifecycle, ConstructionValues)
     for (const auto& v : e.voices)
     {
         EXPECT_EQ (v.note, -1);
-        EXPECT_EQ (v.state, 0);
+        EXPECT_EQ (v.state, envelope::idle);
     }
     // process before prepare: silence, no crash
     juce::AudioBuffer<float> io (2, 64);
@@ -71,7 +58,7 @@ TEST (EngineLifecycle, ChunkOf300AndOneChannel)
     auto v = dropsOnlyValues();
     v[row::mix] = 0.0f;
     v[row::dryOn] = 1.0f;
-    e->recordCommand.store (1);
+    e->recordCommand.store (take::startInput);
     juce::AudioBuffer<float> io (1, 300);
     for (int i = 0; i < 300; ++i)
         io.setSample (0, i, 0.001f * (float) (i % 100));
@@ -79,13 +66,13 @@ TEST (EngineLifecycle, ChunkOf300AndOneChannel)
     for (int i = 0; i < 300; ++i)
         ASSERT_FLOAT_EQ (io.getSample (0, i), 0.001f * (float) (i % 100)); // (l + r)/2 of the same input
     EXPECT_EQ (e->liveWritten, 300);
-    EXPECT_EQ (e->recordCommand.load(), 0);
+    EXPECT_EQ (e->recordCommand.load(), take::none);
     EXPECT_NEAR (e->clockPpq, 300.0 * 2.0 / 48000.0, 1e-12);
 
     juce::AudioBuffer<float> empty (2, 0);
-    e->recordCommand.store (4);
+    e->recordCommand.store (take::discard);
     e->process (v, empty, {});
-    EXPECT_EQ (e->recordCommand.load(), 4); // returns at once
+    EXPECT_EQ (e->recordCommand.load(), take::discard); // returns at once
 }
 
 TEST (EngineLifecycle, SixteenFramesIsEmptySeventeenHoldsSound)
@@ -232,47 +219,80 @@ TEST (EngineLifecycle, PrepareDuringATake)
     // An unchanged size keeps a finished take; a new size discards it (never read past the end).
     auto e = preparedEngine (96000.0);
     auto v = dropsOnlyValues();
-    e->recordCommand.store (1);
+    e->recordCommand.store (take::startInput);
     run (*e, v, 9600, 960, {}, [] (std::int64_t, float& l, float& r) { l = r = 0.5f; });
-    e->recordCommand.store (3);
+    e->recordCommand.store (take::stopAndKeep);
     run (*e, v, 64);
-    ASSERT_EQ (e->recordState.load(), 3);
+    ASSERT_EQ (e->recordState.load(), take::finished);
     ASSERT_EQ (e->recordCount.load(), 9600);
 
     e->prepare (96000.0);
-    EXPECT_EQ (e->recordState.load(), 3);
+    EXPECT_EQ (e->recordState.load(), take::finished);
     EXPECT_EQ (e->recordCount.load(), 9600);
     EXPECT_EQ (e->recordLeft[9599], 0.5f);
 
     e->prepare (44100.0);
-    EXPECT_EQ (e->recordState.load(), 0);
+    EXPECT_EQ (e->recordState.load(), take::idle);
     EXPECT_LE ((size_t) e->recordCount.load(), e->recordLeft.size());
 
     // a take running while the size changes stops as well
-    e->recordCommand.store (2);
+    e->recordCommand.store (take::startHeard);
     run (*e, v, 640);
-    ASSERT_EQ (e->recordState.load(), 2);
+    ASSERT_EQ (e->recordState.load(), take::recording);
     e->prepare (22050.0);
-    EXPECT_EQ (e->recordState.load(), 0);
+    EXPECT_EQ (e->recordState.load(), take::idle);
     EXPECT_EQ (e->recordCount.load(), 0);
+}
+
+TEST (EngineLifecycle, ARateChangeDiscardsATakeEvenWhereTheSizeStays)
+{
+    // One minute is capped at 5,760,000 frames, so these rates share one buffer size: a take
+    // kept across the change would be written at the new rate, an octave or a fifth away.
+    struct Case { double from, to; bool finished; };
+    const Case cases[] {
+        { 96000.0, 192000.0, true },
+        { 96000.0, 176400.0, false },
+        { 192000.0, 96000.0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " to " + juce::String (c.to));
+        auto e = preparedEngine (c.from);
+        auto v = dropsOnlyValues();
+        e->recordCommand.store (vorn::tessiva::take::startHeard);
+        run (*e, v, 640);
+        if (c.finished)
+        {
+            e->recordCommand.store (vorn::tessiva::take::stopAndKeep);
+            run (*e, v, 64);
+        }
+        ASSERT_EQ (e->recordState.load(), c.finished ? vorn::tessiva::take::finished : vorn::tessiva::take::recording);
+        const auto size = e->recordLeft.size();
+
+        e->prepare (c.to);
+        EXPECT_EQ (e->recordLeft.size(), size);
+        EXPECT_EQ (e->recordState.load(), vorn::tessiva::take::idle);
+        EXPECT_EQ (e->recordCount.load(), 0);
+    }
 }
 
 TEST (EngineLifecycle, RecordHandshakePublishesStateBeforeClearingTheCommand)
 {
     auto e = preparedEngine();
     auto v = dropsOnlyValues();
-    e->recordCommand.store (2);
+    e->recordCommand.store (take::startHeard);
     run (*e, v, 6400);
     std::atomic<bool> sawLoss { false };
     std::atomic<bool> done { false };
-    e->recordCommand.store (3);
+    e->recordCommand.store (take::stopAndKeep);
     std::thread watcher ([&]
     {
         // When the command reads 0 the state must already be 3.
         while (! done.load())
-            if (e->recordCommand.load() == 0)
+            if (e->recordCommand.load() == take::none)
             {
-                if (e->recordState.load() != 3)
+                if (e->recordState.load() != take::finished)
                     sawLoss = true;
                 break;
             }
@@ -281,7 +301,7 @@ TEST (EngineLifecycle, RecordHandshakePublishesStateBeforeClearingTheCommand)
     done = true;
     watcher.join();
     EXPECT_FALSE (sawLoss.load());
-    EXPECT_EQ (e->recordState.load(), 3);
+    EXPECT_EQ (e->recordState.load(), take::finished);
 }
 
 TEST (EngineLifecycle, AuditionSoundsAreReleasedOnTheMessageThread)
@@ -356,7 +376,7 @@ TEST (EngineLifecycle, TwoEnginesAreBitIdentical)
     {
         for (int i = 0; i < 5; ++i)
             putOnThread (e, i, makeSyntheticThread (2.0, i == 3 ? 44100.0 : 48000.0, 100u + (unsigned) i));
-        auto v = denseValues();
+        auto v = withDenseDrops (defaultValues());
         v[row::keysOn] = 1.0f;
         v[row::source] = 0.0f;
         v[row::spray] = 0.6f;

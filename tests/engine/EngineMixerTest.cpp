@@ -198,22 +198,22 @@ TEST (EngineMixer, RecorderCommandsAndStates)
     auto v = dropsOnlyValues();
     struct Step { int command; float input; int samples; int expectedState; int expectedCount; };
     const Step steps[] {
-        { 1, 0.0f, 4800, 1, 0 },        // waits for sound
-        { 0, 0.003f, 64, 2, 64 },       // |l| + |r| = 0.006 > 0.004: recording from this sample
-        { 3, 0.0f, 64, 0, 64 },         // stop with fewer than 65 frames: discarded
-        { 1, 0.1f, 128, 2, 128 },
-        { 3, 0.1f, 64, 3, 128 },        // stop and keep
-        { 0, 0.1f, 64, 3, 128 },        // nothing written in state 3
-        { 4, 0.1f, 64, 0, 128 },        // reset
-        { 1, 0.001f, 64, 1, 0 },        // 0.002 is not above 0.004
+        { take::startInput, 0.0f, 4800, take::waiting, 0 },            // waits for sound
+        { take::none, 0.003f, 64, take::recording, 64 },               // |l| + |r| = 0.006 > 0.004: recording from this sample
+        { take::stopAndKeep, 0.0f, 64, take::idle, 64 },               // stop with fewer than 65 frames: discarded
+        { take::startInput, 0.1f, 128, take::recording, 128 },
+        { take::stopAndKeep, 0.1f, 64, take::finished, 128 },
+        { take::none, 0.1f, 64, take::finished, 128 },                 // nothing written once finished
+        { take::discard, 0.1f, 64, take::idle, 128 },
+        { take::startInput, 0.001f, 64, take::waiting, 0 },            // 0.002 is not above 0.004
     };
     int i = 0;
     for (const auto& s : steps)
     {
-        if (s.command != 0)
+        if (s.command != take::none)
             e->recordCommand.store (s.command);
         run (*e, v, s.samples, s.samples, {}, constantInput (s.input, s.input));
-        EXPECT_EQ (e->recordCommand.load(), 0) << "step " << i;
+        EXPECT_EQ (e->recordCommand.load(), take::none) << "step " << i;
         EXPECT_EQ (e->recordState.load(), s.expectedState) << "step " << i;
         EXPECT_EQ (e->recordCount.load(), s.expectedCount) << "step " << i;
         ++i;
@@ -221,10 +221,10 @@ TEST (EngineMixer, RecorderCommandsAndStates)
     EXPECT_FLOAT_EQ (readSnapshot (*e).recordSeconds, 0.0f);
 
     // Two commands in one call: only the last one counts.
-    e->recordCommand.store (1);
-    e->recordCommand.store (4);
+    e->recordCommand.store (take::startInput);
+    e->recordCommand.store (take::discard);
     run (*e, v, 64, 64, {}, constantInput (0.5f, 0.5f));
-    EXPECT_EQ (e->recordState.load(), 0);
+    EXPECT_EQ (e->recordState.load(), take::idle);
 }
 
 TEST (EngineMixer, RecorderFillsAtOneMinute)
@@ -232,15 +232,15 @@ TEST (EngineMixer, RecorderFillsAtOneMinute)
     auto e = preparedEngine();
     auto v = dropsOnlyValues();
     ASSERT_EQ (e->recordLeft.size(), 2880000u);
-    e->recordCommand.store (1);
+    e->recordCommand.store (take::startInput);
     auto input = [] (std::int64_t i, float& l, float& r) { l = 0.25f; r = (float) (i % 7) * 0.01f; };
     run (*e, v, 2880000 + 10000, 9600, {}, input);
-    EXPECT_EQ (e->recordState.load(), 3);
+    EXPECT_EQ (e->recordState.load(), take::finished);
     EXPECT_EQ (e->recordCount.load(), 2880000);
     EXPECT_FLOAT_EQ (e->recordLeft[2879999], 0.25f);
     const auto snap = readSnapshot (*e);
     EXPECT_FLOAT_EQ (snap.recordSeconds, 60.0f);
-    EXPECT_EQ (snap.recordState, 3);
+    EXPECT_EQ (snap.recordState, take::finished);
     EXPECT_NEAR (snap.recordPeak, 0.25f, 1e-3f);
 }
 
@@ -250,9 +250,9 @@ TEST (EngineMixer, RecorderTakesTheAuditionBeforeItsGain)
     auto v = dropsOnlyValues();
     auto sound = makeConstant (0.5f, 48000);
     startAudition (*e, sound);
-    e->recordCommand.store (2);
+    e->recordCommand.store (take::startHeard);
     run (*e, v, 2000, 64, {}, constantInput (0.3f, 0.3f));
-    EXPECT_EQ (e->recordState.load(), 2);
+    EXPECT_EQ (e->recordState.load(), take::recording);
     EXPECT_EQ (e->recordCount.load(), 2000);
     EXPECT_NEAR (e->recordLeft[0], 0.5f / 720.0f, 1e-4f); // first sample of the 15 ms fade-in
     EXPECT_FLOAT_EQ (e->recordLeft[1500], 0.5f);

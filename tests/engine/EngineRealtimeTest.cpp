@@ -1,6 +1,7 @@
 // No allocation inside Engine::process, over the benchmark scenarios.
 #include "engine/EngineFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/DenseSettings.h"
 
 using namespace vorn::test;
 
@@ -14,16 +15,6 @@ struct Scenario
     std::function<void (Engine&, int chunk)> perChunk {};
 };
 
-ParamValues dense (ParamValues v)
-{
-    v[row::density] = 120.0f;
-    v[row::size] = 2000.0f;
-    v[row::scatter] = 24.0f;
-    v[row::reverse] = 0.5f;
-    v[row::weave] = 1.0f;
-    return v;
-}
-
 void loadFive (Engine& e)
 {
     for (int i = 0; i < 5; ++i)
@@ -35,16 +26,16 @@ TEST (EngineRealtime, NoAllocationInProcess)
 {
     const Scenario scenarios[] {
         { "init", [] (Engine& e, ParamValues&) { putOnThread (e, 0, makeSyntheticThread()); } },
-        { "dense", [] (Engine& e, ParamValues& v) { loadFive (e); v = dense (v); } },
+        { "dense", [] (Engine& e, ParamValues& v) { loadFive (e); v = withDenseDrops (v); } },
         { "keys", [] (Engine& e, ParamValues& v)
           {
               loadFive (e);
-              v = dense (v);
+              v = withDenseDrops (v);
               v[row::keysOn] = 1.0f;
               for (int n : { 48, 52, 55, 60, 64, 67, 72, 76 })
                   noteOn (e, n);
           } },
-        { "grid", [] (Engine& e, ParamValues& v) { loadFive (e); v = dense (v); v[row::grid] = 1.0f; v[row::chaos] = 0.5f; } },
+        { "grid", [] (Engine& e, ParamValues& v) { loadFive (e); v = withDenseDrops (v); v[row::grid] = 1.0f; v[row::chaos] = 0.5f; } },
         { "live", [] (Engine& e, ParamValues& v) { v[row::source] = 1.0f; v[row::freeze] = 0.0f; }, true },
         { "audition", [] (Engine& e, ParamValues&) { putOnThread (e, 0, makeSyntheticThread()); },
           false, [] (Engine& e, int chunk)
@@ -55,9 +46,9 @@ TEST (EngineRealtime, NoAllocationInProcess)
               if (chunk % 300 == 100) startAudition (e, b);
               if (chunk % 300 == 200) startAudition (e, nullptr);
               if (chunk % 50 == 0) e.releasePendingSounds();
-              if (chunk % 400 == 7) e.recordCommand.store (chunk % 800 == 7 ? 1 : 2);
-              if (chunk % 400 == 200) e.recordCommand.store (3);
-              if (chunk % 400 == 300) e.recordState.store (0);
+              if (chunk % 400 == 7) e.recordCommand.store (chunk % 800 == 7 ? take::startInput : take::startHeard);
+              if (chunk % 400 == 200) e.recordCommand.store (take::stopAndKeep);
+              if (chunk % 400 == 300) e.recordState.store (take::idle);
           } },
     };
 

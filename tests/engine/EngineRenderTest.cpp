@@ -89,13 +89,13 @@ TEST (EngineRender, AttackAndReleaseTiming)
         {
             io.clear();
             e->process (v, io, {});
-            if (attackDone < 0 && e->voices[0].state == 2)
+            if (attackDone < 0 && e->voices[0].state == envelope::sustain)
             {
                 attackDone = i;
                 noteOff (*e, 60);
-                EXPECT_EQ (e->voices[0].state, 3);
+                EXPECT_EQ (e->voices[0].state, envelope::release);
             }
-            else if (attackDone > 0 && e->voices[0].state == 0)
+            else if (attackDone > 0 && e->voices[0].state == envelope::idle)
             {
                 releaseDone = i - attackDone;
                 EXPECT_EQ (e->activeDrops, 0) << "drops of a silent voice end at the end of the sub-block";
@@ -125,19 +125,19 @@ TEST (EngineRender, VoiceChoiceAndNoteStep)
         if (s.what == 'n')
         {
             EXPECT_EQ (noteOn (e, s.note), s.expectedVoice) << "note " << s.note;
-            EXPECT_EQ (e.voices[(size_t) s.expectedVoice].state, 1);
+            EXPECT_EQ (e.voices[(size_t) s.expectedVoice].state, envelope::attack);
         }
         else
         {
             noteOff (e, s.note);
-            EXPECT_EQ (e.voices[(size_t) s.expectedVoice].state, 3);
+            EXPECT_EQ (e.voices[(size_t) s.expectedVoice].state, envelope::release);
         }
     }
     // Sustain: a note let go while the pedal is down keeps sounding.
     e.sustainPedal = true;
     noteOff (e, 64);
     EXPECT_TRUE (e.voices[2].sustained);
-    EXPECT_EQ (e.voices[2].state, 1);
+    EXPECT_EQ (e.voices[2].state, envelope::attack);
 
     // A restarted voice keeps its level and rises from there.
     auto v = dropsOnlyValues();

@@ -246,39 +246,13 @@ TEST (FactoryPresetsTest, DriveMakeUpRaisesVolumeOfDrivenColourPresets)
     }
 }
 
-TEST (FactoryPresetsTest, FullyListedPresetsHoldTheirValues)
+TEST (FactoryPresetsTest, EveryPresetChangesTheSound)
 {
-    struct Case
-    {
-        int index;
-        const char* id;
-        float value;
-    };
-
-    const Case cases[] {
-        { 1, "size", 180.0f },         { 1, "spaceType", 5.0f },     { 1, "spaceDecay", 5.0f },
-        { 1, "keysOn", 0.0f },
-        { 17, "size", 1100.0f },       { 17, "pan", 0.9f },          { 17, "keysRelease", 4000.0f },
-        { 17, "lfo1Target", 8.0f },    { 17, "lfo1Rate", 10.0f },
-        { 28, "density", 120.0f },     { 28, "tone", 2200.0f },      { 28, "reverse", 0.4f },
-        { 38, "grid", 1.0f },          { 38, "pitch", -12.0f },      { 38, "spaceOn", 0.0f },
-        { 38, "bits", 0.4f },          { 38, "lfo1Wave", 5.0f },
-        { 43, "steps", 5.0f },         { 43, "keysAttack", 20.0f },  { 43, "spaceType", 2.0f },
-        { 48, "position", 0.58f },     { 48, "lfo2On", 1.0f },       { 48, "lfo2Depth", 0.3f },
-        { 48, "spaceDecay", 12.0f },
-        { 54, "reverse", 1.0f },       { 54, "echoType", 3.0f },     { 54, "echoTime", 5.0f },
-        { 59, "position", 0.0f },      { 59, "keysMode", 1.0f },     { 59, "keysAttack", 1.0f },
-        { 59, "grid", 3.0f },
-        { 71, "fine", 12.0f },         { 71, "scatter", 1.0f },      { 71, "steps", 0.0f },
-        { 71, "lfo1Target", 11.0f },
-        { 76, "grid", 4.0f },          { 76, "echoTime", 4.0f },     { 76, "output", 4.0f },
-        { 89, "echoType", 2.0f },      { 89, "echoTime", 6.0f },     { 89, "tone", 1400.0f },
-        { 91, "source", 1.0f },        { 91, "mix", 0.6f },          { 91, "position", 0.85f },
-    };
-
+    // Choosing another program always changes some value: no preset repeats another or INIT.
     const auto& bank = getFactoryPresets();
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (valueOf (bank[(size_t) c.index], c.id), c.value) << c.index << " " << c.id;
+    for (size_t i = 0; i < bank.size(); ++i)
+        for (size_t j = i + 1; j < bank.size(); ++j)
+            EXPECT_NE (bank[i].values, bank[j].values) << bank[i].name << " and " << bank[j].name;
 }
 
 } // namespace

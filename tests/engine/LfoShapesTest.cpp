@@ -102,7 +102,7 @@ TEST (Nudge, ConsumesExactlyOneDrawAndStaysInRange)
 
 TEST (Nudge, ToneMovesInTheSkewedRange)
 {
-    const auto& tone = getParamSpec (21);
+    const auto& tone = getParamSpec (row::tone);
     const float lo = tone.fromNormalised (0.38f), hi = tone.fromNormalised (0.62f);
     juce::Random random (3);
     for (int i = 0; i < 5000; ++i)
@@ -111,4 +111,33 @@ TEST (Nudge, ToneMovesInTheSkewedRange)
         EXPECT_GE (v, lo - 0.5f);
         EXPECT_LE (v, hi + 0.5f);
     }
+}
+
+TEST (Nudge, MovesInTheHostParametersOwnRangeOnEveryContinuousRow)
+{
+    // The roll moves by a share of the knob's travel, so a row the host shows as linear (a
+    // centre of 0, as VOLUME, PITCH and the LFO depths have) is rolled linearly too.
+    for (int index = 0; index < kNumParams; ++index)
+    {
+        const auto& row = getParamSpec (index);
+        if (row.kind != ParamKind::real)
+            continue;
+        SCOPED_TRACE (row.id);
+        juce::Random random (index + 1);
+        for (const float amount : { 0.0f, 0.4f, 1.0f })
+            for (const float value : { row.min, row.def, 0.5f * (row.min + row.max), row.max })
+            {
+                juce::Random copy = random;
+                const double u = copy.nextFloat();
+                const double x = juce::jlimit (0.0, 1.0, (double) row.toNormalised (value) + (amount * 0.88 + 0.12) * (2.0 * u - 1.0));
+                const float expected = row.fromNormalised ((float) x);
+                EXPECT_NEAR (nudge (value, index, amount, random), expected, 1.0e-4f * (row.max - row.min))
+                    << "value " << value << ", amount " << amount;
+            }
+    }
+
+    // VOLUME at 0 dB with amount 0 stays within 0.12 of its linear travel: 4.32 dB either way.
+    juce::Random random (5);
+    for (int i = 0; i < 2000; ++i)
+        EXPECT_LE (std::abs (nudge (0.0f, row::output, 0.0f, random)), 4.32f + 1.0e-4f);
 }

@@ -23,25 +23,25 @@ TEST (ParamTable, RowsMatchTheirFixedIdsKindsRangesAndDefaults)
 {
     struct Case { int index; const char* id; const char* name; const char* unit; ParamKind kind; float min, max, def, centre; };
     const Case cases[] {
-        { 0, "source", "SOURCE", "", ParamKind::choice, 0, 1, 0, 0 },
-        { 4, "size", "SIZE", "ms", ParamKind::real, 5, 2000, 140, 140 },
-        { 5, "density", "DENSITY", "/s", ParamKind::real, 0.5f, 120, 14, 14 },
-        { 8, "freeze", "ESCARCHA", "", ParamKind::toggle, 0, 1, 0, 0 },
-        { 15, "pan", "SPREAD", "%", ParamKind::real, 0, 1, 0.5f, 0 },
-        { 18, "keysAttack", "ATTACK", "ms", ParamKind::real, 1, 4000, 30, 120 },
-        { 19, "keysRelease", "RELEASE", "ms", ParamKind::real, 10, 8000, 900, 600 },
-        { 21, "tone", "TONE", "Hz", ParamKind::real, 200, 20000, 9000, 2500 },
-        { 34, "spaceDecay", "DECAY", "s", ParamKind::real, 0.2f, 20, 4, 3 },
-        { 38, "lowCut", "LOW CUT", "Hz", ParamKind::real, 20, 1000, 30, 150 },
-        { 40, "output", "VOLUME", "dB", ParamKind::real, -24, 12, 0, 0 },
-        { 43, "vaivenPos", "VAIVÉN POSITION", "", ParamKind::real, 0, 1, 0, 0 },
-        { 52, "tempo", "TEMPO", "BPM", ParamKind::real, 40, 240, 100, 110 },
-        { 57, "lfo1Depth", "LFO 1 DEPTH", "%", ParamKind::real, -1, 1, 0.25f, 0 },
-        { 61, "lfo2Target", "LFO 2 TARGET", "", ParamKind::choice, 0, 22, 2, 0 },
-        { 65, "lfo3Rate", "LFO 3 RATE", "", ParamKind::choice, 0, 11, 3, 0 },
-        { 68, "thread", "THREAD", "thread", ParamKind::real, 0, 4, 0, 0 },
-        { 73, "thread5Level", "THREAD 5 LEVEL", "%", ParamKind::real, 0, 1, 0.8f, 0 },
-        { 74, "weave", "WEAVE", "%", ParamKind::real, 0, 1, 0, 0 },
+        { row::source, "source", "SOURCE", "", ParamKind::choice, 0, 1, 0, 0 },
+        { row::size, "size", "SIZE", "ms", ParamKind::real, 5, 2000, 140, 140 },
+        { row::density, "density", "DENSITY", "/s", ParamKind::real, 0.5f, 120, 14, 14 },
+        { row::freeze, "freeze", "ESCARCHA", "", ParamKind::toggle, 0, 1, 0, 0 },
+        { row::pan, "pan", "SPREAD", "%", ParamKind::real, 0, 1, 0.5f, 0 },
+        { row::keysAttack, "keysAttack", "ATTACK", "ms", ParamKind::real, 1, 4000, 30, 120 },
+        { row::keysRelease, "keysRelease", "RELEASE", "ms", ParamKind::real, 10, 8000, 900, 600 },
+        { row::tone, "tone", "TONE", "Hz", ParamKind::real, 200, 20000, 9000, 2500 },
+        { row::spaceDecay, "spaceDecay", "DECAY", "s", ParamKind::real, 0.2f, 20, 4, 3 },
+        { row::lowCut, "lowCut", "LOW CUT", "Hz", ParamKind::real, 20, 1000, 30, 150 },
+        { row::output, "output", "VOLUME", "dB", ParamKind::real, -24, 12, 0, 0 },
+        { row::vaivenPos, "vaivenPos", "VAIVÉN POSITION", "", ParamKind::real, 0, 1, 0, 0 },
+        { row::tempo, "tempo", "TEMPO", "BPM", ParamKind::real, 40, 240, 100, 110 },
+        { row::lfo1Depth, "lfo1Depth", "LFO 1 DEPTH", "%", ParamKind::real, -1, 1, 0.25f, 0 },
+        { row::lfo2Target, "lfo2Target", "LFO 2 TARGET", "", ParamKind::choice, 0, 22, 2, 0 },
+        { row::lfo3Rate, "lfo3Rate", "LFO 3 RATE", "", ParamKind::choice, 0, 11, 3, 0 },
+        { row::thread, "thread", "THREAD", "thread", ParamKind::real, 0, 4, 0, 0 },
+        { row::thread5Level, "thread5Level", "THREAD 5 LEVEL", "%", ParamKind::real, 0, 1, 0.8f, 0 },
+        { row::weave, "weave", "WEAVE", "%", ParamKind::real, 0, 1, 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -74,8 +74,9 @@ TEST (ParamTable, ChoiceRowsSpanTheirChoicesAndDefaultToAValidOne)
     }
 
     struct Case { int index; const char* defaultChoice; };
-    for (const auto& c : { Case { 12, "OCTAVE" }, Case { 27, "3/16" }, Case { 32, "CLOUD" },
-                           Case { 46, "4 BARS" }, Case { 48, "1 BAR" }, Case { 54, "DRIFT" } })
+    for (const auto& c : { Case { row::steps, "OCTAVE" }, Case { row::echoTime, "3/16" }, Case { row::spaceType, "CLOUD" },
+                           Case { row::vaivenTideRate, "4 BARS" }, Case { row::vaivenCrossing, "1 BAR" },
+                           Case { row::lfo1Wave, "DRIFT" } })
     {
         const auto& row = getParamSpec (c.index);
         EXPECT_EQ (row.choices[(int) row.def], c.defaultChoice) << row.id;
@@ -88,7 +89,7 @@ TEST (ParamTable, OnlySpaceAndDryAreOnByDefault)
     for (int i = 0; i < kNumParams; ++i)
         if (getParamSpec (i).kind == ParamKind::toggle && getParamSpec (i).def >= 0.5f)
             on.push_back (i);
-    EXPECT_EQ (on, (std::vector<int> { 31, 37 }));
+    EXPECT_EQ (on, (std::vector<int> { row::spaceOn, row::dryOn }));
 }
 
 TEST (ParamTable, LfoRowsCarryTheirDefaultsAndTheTargetList)
@@ -100,19 +101,23 @@ TEST (ParamTable, LfoRowsCarryTheirDefaultsAndTheTargetList)
     const Lfo lfos[] { { 6, 9, 0, 0.25f }, { 1, 8, 2, 0.30f }, { 5, 3, 6, 0.15f } };
     for (int n = 0; n < 3; ++n)
     {
-        const int first = 53 + n * 5;
-        EXPECT_EQ (getParamSpec (first).id, "lfo" + juce::String (n + 1) + "On");
-        EXPECT_EQ ((int) getParamSpec (first + 1).def, lfos[n].wave);
-        EXPECT_EQ ((int) getParamSpec (first + 2).def, lfos[n].rate);
-        EXPECT_EQ ((int) getParamSpec (first + 3).def, lfos[n].target);
-        EXPECT_FLOAT_EQ (getParamSpec (first + 4).def, lfos[n].depth);
-        EXPECT_EQ (getParamSpec (first + 3).choices, targets);
+        const auto spec = [n] (row::Row lfo1Row) { return getParamSpec (row::lfo (n + 1, lfo1Row)); };
+        EXPECT_EQ (spec (row::lfo1On).id, "lfo" + juce::String (n + 1) + "On");
+        EXPECT_EQ (spec (row::lfo1Depth).id, "lfo" + juce::String (n + 1) + "Depth");
+        EXPECT_EQ ((int) spec (row::lfo1Wave).def, lfos[n].wave);
+        EXPECT_EQ ((int) spec (row::lfo1Rate).def, lfos[n].rate);
+        EXPECT_EQ ((int) spec (row::lfo1Target).def, lfos[n].target);
+        EXPECT_FLOAT_EQ (spec (row::lfo1Depth).def, lfos[n].depth);
+        EXPECT_EQ (spec (row::lfo1Target).choices, targets);
     }
 }
 
 TEST (ParamTable, LfoTargetsNameTheirRowsInListOrder)
 {
-    const int rows[] { 1, 3, 4, 5, 6, 2, 9, 10, 11, 13, 15, 21, 22, 23, 24, 28, 30, 33, 35, 38, 39, 68, 74 };
+    const int rows[] { row::position, row::spray, row::size, row::density, row::chaos, row::scan, row::pitch,
+                       row::fine, row::scatter, row::reverse, row::pan, row::tone, row::resonance, row::drive,
+                       row::bits, row::echoFeedback, row::echoMix, row::spaceSize, row::spaceMix, row::lowCut,
+                       row::width, row::thread, row::weave };
     const auto names = getLfoTargetNames();
     for (int i = 0; i < kNumLfoTargets; ++i)
     {
@@ -126,10 +131,14 @@ TEST (ParamTable, LfoTargetsNameTheirRowsInListOrder)
 TEST (ParamTable, PartOfNamesTheModuleOfEachRow)
 {
     struct Case { int index; const char* part; };
-    const Case cases[] { { 0, "" }, { 41, "" }, { 52, "" }, { -1, "" }, { 75, "" }, { 8, "THREAD" }, { 68, "THREAD" },
-                         { 74, "THREAD" }, { 9, "DROPS" }, { 15, "DROPS" }, { 16, "KEYS" }, { 19, "KEYS" },
-                         { 20, "COLOR" }, { 24, "COLOR" }, { 25, "ECHO" }, { 30, "ECHO" }, { 31, "SPACE" },
-                         { 35, "SPACE" }, { 36, "MIXER" }, { 40, "MIXER" }, { 53, "LFO" }, { 67, "LFO" } };
+    const Case cases[] {
+        { row::source, "" },      { row::mixLock, "" },     { row::tempo, "" },      { row::vaivenOn, "" },
+        { -1, "" },               { kNumParams, "" },       { row::position, "THREAD" }, { row::freeze, "THREAD" },
+        { row::thread, "THREAD" }, { row::weave, "THREAD" }, { row::pitch, "DROPS" },  { row::pan, "DROPS" },
+        { row::keysOn, "KEYS" },  { row::keysRelease, "KEYS" }, { row::colorOn, "COLOR" }, { row::bits, "COLOR" },
+        { row::echoOn, "ECHO" },  { row::echoMix, "ECHO" },  { row::spaceOn, "SPACE" }, { row::spaceMix, "SPACE" },
+        { row::mix, "MIXER" },    { row::output, "MIXER" },  { row::lfo1On, "LFO" },   { row::lfo3Depth, "LFO" },
+    };
     for (const auto& c : cases)
         EXPECT_EQ (partOf (c.index), c.part) << c.index;
 }
@@ -147,6 +156,6 @@ TEST (ParamTable, SkewedRowsPutTheirCentreAtHalfWay)
         EXPECT_NEAR (row.fromNormalised (0.5f), row.centre, row.centre * 1.0e-5f) << row.id;
     }
     EXPECT_EQ (skewed, 8);
-    EXPECT_NEAR (getParamSpec (21).skewExponent(), 0.32198f, 1.0e-5f);
-    EXPECT_FLOAT_EQ (getParamSpec (1).toNormalised (0.25f), 0.25f); // POSITION is linear
+    EXPECT_NEAR (getParamSpec (row::tone).skewExponent(), 0.32198f, 1.0e-5f);
+    EXPECT_FLOAT_EQ (getParamSpec (row::position).toNormalised (0.25f), 0.25f); // linear
 }

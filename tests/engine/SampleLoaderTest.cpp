@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace vorn::tessiva
 {
@@ -230,6 +233,8 @@ TEST_F (SampleLoaderTest, UnreadableFilesGiveNoSound)
 
     // A sound in a container no reader here accepts, and files that are not sound at all.
     const auto wav = write ("real.wav", 2, 4800, 48000.0, 16);
+    const auto fifo = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_TRUE (wav.copyFileTo (folder.getChildFile ("real.m4a")));
     ASSERT_TRUE (wav.copyFileTo (folder.getChildFile ("real.caf")));
 
@@ -244,6 +249,8 @@ TEST_F (SampleLoaderTest, UnreadableFilesGiveNoSound)
         folder.getChildFile ("real.caf"),
         folder.getChildFile ("missing.wav"),
         folder,
+        fifo,                      // opening it would wait for a writer
+        juce::File ("/dev/zero"),  // a device that never ends
     };
 
     for (const auto& file : files)
@@ -306,7 +313,8 @@ TEST_F (SampleLoaderTest, AbsurdHeaderClaimsLoadOnlyWhatTheFileHolds)
     };
 
     const Case cases[] {
-        { "huge-rate.wav", false, 0x7fffffffu, 1, 0xfffffff0u, 2000, true },
+        { "huge-rate.wav", false, 0x7fffffffu, 1, 0xfffffff0u, 2000, false },
+        { "highest-rate.wav", false, 768000, 1, 0xfffffff0u, 2000, true },
         { "huge-length.wav", false, 48000, 2, 0xfffffff0u, 3000, true },
         { "huge-rf64.wav", true, 384000, 2, 1ull << 62, 3000, true },
         { "huge-and-empty.wav", false, 0x7fffffffu, 8, 0xfffffff0u, 2, false },
@@ -332,6 +340,104 @@ TEST_F (SampleLoaderTest, AbsurdHeaderClaimsLoadOnlyWhatTheFileHolds)
         EXPECT_GE (frames, c.realFrames);
         EXPECT_LE (frames, c.realFrames + headerFrames);
         EXPECT_NEAR (sample->buffer.getSample (0, c.realFrames - 1), 8000.0f / 32768.0f, 1.0e-6);
+    }
+}
+
+// A FLAC file whose STREAMINFO claims another rate: the 20 bits that follow the block and
+// frame sizes, as a damaged header or a bit flip would leave them.
+juce::MemoryBlock withFlacRate (juce::MemoryBlock bytes, std::uint32_t rate)
+{
+    auto* b = static_cast<std::uint8_t*> (bytes.getData());
+    if (bytes.getSize() < 42 || std::memcmp (b, "fLaC", 4) != 0 || (b[4] & 0x7f) != 0)
+        return {};
+    b[18] = (std::uint8_t) (rate >> 12);
+    b[19] = (std::uint8_t) (rate >> 4);
+    b[20] = (std::uint8_t) ((b[20] & 0x0f) | ((rate & 0x0f) << 4));
+    return bytes;
+}
+
+TEST_F (SampleLoaderTest, RatesNothingSamplesAtAreRefused)
+{
+    juce::Random random (11);
+    const auto flac = write ("noise.flac", 2, 8000, 48000.0, 16,
+                             [&] (int, int) { return random.nextFloat() - 0.5f; });
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (flac.loadFileAsData (bytes));
+
+    struct Case { std::uint32_t rate; bool loads; };
+    const Case cases[] { { 1048575, false }, { 768001, false }, { 768000, true }, { 44100, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        const auto damaged = withFlacRate (bytes, c.rate);
+        ASSERT_GT (damaged.getSize(), 0u);
+        const auto sample = load (writeBytes ("damaged.flac", damaged));
+        if (! c.loads)
+        {
+            EXPECT_EQ (sample, nullptr);
+            continue;
+        }
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (sample->sampleRate, (double) c.rate);
+        EXPECT_EQ (sample->buffer.getNumSamples(), 8000);
+    }
+}
+
+TEST_F (SampleLoaderTest, FloatSamplesAreHeldWithinSixtyFour)
+{
+    struct Case { float written; float loaded; };
+    const Case cases[] {
+        { 1.0e30f, 64.0f }, { -3.0e38f, -64.0f }, { 100.0f, 64.0f }, { -64.5f, -64.0f },
+        { 63.5f, 63.5f }, { -0.25f, -0.25f }, { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    };
+    const int count = (int) std::size (cases);
+    const auto file = write ("loud.wav", 1, 4800, 48000.0, 32, [&] (int, int i) {
+        return i < count ? cases[i].written : 0.5f;
+    });
+
+    const auto sample = load (file);
+    ASSERT_NE (sample, nullptr);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ (sample->buffer.getSample (0, i), cases[i].loaded) << "frame " << i;
+    EXPECT_EQ (sample->buffer.getSample (0, count), 0.5f);
+}
+
+TEST_F (SampleLoaderTest, SampleWidthsTheReaderCannotDecodeAreRefused)
+{
+    // PCM of silence at each width: a width the reader has no decoder for would leave the
+    // sound holding whatever memory held before.
+    struct Case { std::uint16_t bits; bool loads; };
+    const Case cases[] { { 12, false }, { 20, false }, { 16, true }, { 24, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bits);
+        const int channels = 2, frames = 4000, blockAlign = channels * c.bits / 8;
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + frames * blockAlign);
+        out.write ("WAVE", 4);
+        out.write ("fmt ", 4);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort ((short) channels);
+        out.writeInt (48000);
+        out.writeInt (48000 * blockAlign);
+        out.writeShort ((short) blockAlign);
+        out.writeShort ((short) c.bits);
+        out.write ("data", 4);
+        out.writeInt (frames * blockAlign);
+        out.writeRepeatedByte (0, (size_t) (frames * blockAlign));
+
+        const auto sample = load (writeBytes ("width.wav", out.getMemoryBlock()));
+        if (! c.loads)
+        {
+            EXPECT_EQ (sample, nullptr);
+            continue;
+        }
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (sample->buffer.getMagnitude (0, 0, sample->buffer.getNumSamples()), 0.0f);
     }
 }
 

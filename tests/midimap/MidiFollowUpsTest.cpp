@@ -3,7 +3,7 @@
 #include "midimap/MidiFixture.h"
 
 #include "engine/FactoryPresets.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 
 #include <thread>
 

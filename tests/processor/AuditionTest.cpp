@@ -130,6 +130,9 @@ TEST_F (AuditionTest, AuditionedSoundsAreReleasedOnlyOnTheMessageThread)
 
 TEST_F (AuditionTest, DestroyingTheProcessorDuringAScanIsSafe)
 {
+    // The fault this guards against, a scan job outliving what it uses, shows as a crash or as a
+    // race under ThreadSanitizer; what a caller sees afterwards is a processor that scans the
+    // same folder and plays a sound from it.
     for (int i = 4; i < 200; ++i)
         writeTone (folder.getChildFile ("more " + juce::String (i) + ".wav"), 100.0 + i);
     for (int round = 0; round < 3; ++round)
@@ -137,5 +140,35 @@ TEST_F (AuditionTest, DestroyingTheProcessorDuringAScanIsSafe)
         VornTessivaProcessor processor;
         juce::Thread::sleep (5 * round);
     }
-    SUCCEED();
+
+    VornTessivaProcessor processor;
+    ASSERT_TRUE (waitFor ([&] { return processor.map.idle.load() && processor.map.found.load() == 200; }));
+    processor.audition (0);
+    ASSERT_TRUE (waitFor ([&] { processor.completeAudition(); return processor.auditionWaiting < 0; }));
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    const juce::SpinLock::ScopedLockType lock (processor.engine.snapshotLock);
+    EXPECT_TRUE (processor.engine.snapshot.auditioning);
+}
+
+TEST_F (AuditionTest, ASoundAskedForBeforeTheMapWasHiddenDoesNotStartOnItsReturn)
+{
+    VornTessivaProcessor processor;
+    ASSERT_TRUE (waitFor ([&] { return processor.map.idle.load(); }));
+
+    processor.audition (1);
+    ASSERT_EQ (processor.auditionWaiting, 1);
+    processor.stopAudition(); // the map view hidden while the sound still loads
+    EXPECT_EQ (processor.auditionIndex, -1);
+    EXPECT_EQ (processor.auditionWaiting, -1);
+
+    ASSERT_TRUE (waitFor ([&] {
+        const juce::ScopedLock lock (processor.map.dataLock);
+        return processor.map.cache.count (1) > 0;
+    }));
+    processor.completeAudition(); // the view's first tick once shown again
+    EXPECT_EQ (pendingAudition (processor), nullptr);
 }

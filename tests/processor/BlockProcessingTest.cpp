@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 using namespace vorn::tessiva;
 
@@ -26,6 +27,18 @@ struct FixedPlayHead : juce::AudioPlayHead
         info.setPpqPosition (ppq);
         info.setIsPlaying (playing);
         info.setTimeSignature (TimeSignature { 4, 4 });
+        return info;
+    }
+};
+
+// A host that plays and gives a tempo but no song position.
+struct PositionlessPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
         return info;
     }
 };
@@ -59,10 +72,10 @@ struct BlockProcessingTest : ::testing::Test
 
 TEST_F (BlockProcessingTest, AnEmptyBlockStillPublishesAndClearsTheMidi)
 {
-    set (40, -6.0f);
+    set (row::output, -6.0f);
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     run (0);
-    EXPECT_FLOAT_EQ (processor.shown[40].load(), -6.0f);
+    EXPECT_FLOAT_EQ (processor.shown[row::output].load(), -6.0f);
     EXPECT_NE (processor.lastAudioMs.load(), 0u);
     EXPECT_TRUE (midi.isEmpty());
 }
@@ -72,9 +85,9 @@ TEST_F (BlockProcessingTest, LfosMoveInSixtyFourSampleChunksOnTheHostsClock)
     FixedPlayHead head;
     head.ppq = 3.0;
     processor.setPlayHead (&head);
-    set (53, 1.0f); // LFO 1 on, DRIFT at 4 BARS on POSITION by default
-    set (54, 0.0f); // SINE
-    set (55, 0.0f); // 1/32, so the swing shows within a chunk's time
+    set (row::lfo1On, 1.0f); // LFO 1 on, DRIFT at 4 BARS on POSITION by default
+    set (row::lfo1Wave, 0.0f); // SINE
+    set (row::lfo1Rate, 0.0f); // 1/32, so the swing shows within a chunk's time
 
     run (150); // chunks of 64, 64 and 22: the last one starts 128 samples in
 
@@ -82,8 +95,26 @@ TEST_F (BlockProcessingTest, LfosMoveInSixtyFourSampleChunksOnTheHostsClock)
     const double lastChunkClock = 3.0 + 128.0 * 120.0 / 60.0 / rate;
     const float v = lfoValue (0, lastChunkClock / cycle, 7919);
     EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), v);
-    const float knob = getParamSpec (1).def;
-    EXPECT_NEAR (processor.shown[1].load(), juce::jlimit (0.0f, 1.0f, knob + 0.5f * 0.25f * v), 1.0e-6f);
+    const float knob = getParamSpec (row::position).def;
+    EXPECT_NEAR (processor.shown[row::position].load(), juce::jlimit (0.0f, 1.0f, knob + 0.5f * 0.25f * v), 1.0e-6f);
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (BlockProcessingTest, AHostThatPlaysWithoutASongPositionLeavesTheClockRunning)
+{
+    PositionlessPlayHead head;
+    processor.setPlayHead (&head);
+    set (53, 1.0f); // LFO 1 on
+    set (54, 0.0f); // SINE
+    set (55, 0.0f); // 1/32: a restart at every block would saw at the block rate
+
+    const double cycle = getLfoRateBeats (0, 4);
+    for (int block = 0; block < 3; ++block)
+    {
+        run (150);
+        const double lastChunkClock = (150.0 * block + 128.0) * 120.0 / 60.0 / rate;
+        EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), lfoValue (0, lastChunkClock / cycle, 7919)) << "block " << block;
+    }
     processor.setPlayHead (nullptr);
 }
 
@@ -92,14 +123,14 @@ TEST_F (BlockProcessingTest, LfoValuesStayPutWhileAllLfosAreOff)
     processor.lfoValues[0].store (0.123f);
     run (256);
     EXPECT_FLOAT_EQ (processor.lfoValues[0].load(), 0.123f);
-    EXPECT_FLOAT_EQ (processor.shown[1].load(), getParamSpec (1).def);
+    EXPECT_FLOAT_EQ (processor.shown[row::position].load(), getParamSpec (row::position).def);
 }
 
 TEST_F (BlockProcessingTest, AValueThatIsNotANumberIsHeardAsItsDefault)
 {
-    processor.raw[40]->store (std::numeric_limits<float>::quiet_NaN());
+    processor.raw[row::output]->store (std::numeric_limits<float>::quiet_NaN());
     auto out = run (128, 0.25f);
-    EXPECT_FLOAT_EQ (processor.shown[40].load(), getParamSpec (40).def);
+    EXPECT_FLOAT_EQ (processor.shown[row::output].load(), getParamSpec (row::output).def);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (out.getSample (c, i)));
@@ -111,7 +142,7 @@ TEST_F (BlockProcessingTest, PositionMovesRestartScanExceptOnTheFirstBlock)
     const Step steps[] { { 0.35f, false }, { 0.350005f, false }, { 0.5f, true }, { 0.5f, false } };
     for (const auto& step : steps)
     {
-        set (1, step.position);
+        set (row::position, step.position);
         processor.engine.scanPhase = 0.5;
         run (64);
         EXPECT_EQ (processor.engine.scanPhase == 0.0, step.restarts) << "position " << step.position;
@@ -138,7 +169,7 @@ TEST_F (BlockProcessingTest, NotesReachTheKeysVoicesThroughTheListenChannel)
 
     std::vector<int> notes;
     for (const auto& voice : processor.engine.voices)
-        if (voice.state != 0)
+        if (voice.state != envelope::idle)
             notes.push_back (voice.note);
     EXPECT_EQ (notes, std::vector<int> { 64 });
 }
@@ -153,15 +184,22 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         processor.engine.slots[0] = vorn::test::makeSyntheticThread();
     }
 
-    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; bool midiLinks = false; };
+    // With `song`, a host transport plays and the pad's X axis moves inside each block, as a
+    // MIDI link moves it on the audio thread.
+    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; bool song = false; bool midiLinks = false; };
     const Scenario scenarios[] {
         { "INIT", {}, false },
-        { "dense, LFOs on", { { 5, 120.0f }, { 4, 2000.0f }, { 11, 24.0f }, { 13, 0.5f }, { 53, 1.0f }, { 58, 1.0f }, { 63, 1.0f } }, false },
-        { "KEYS with eight notes", { { 16, 1.0f }, { 5, 120.0f } }, true },
-        { "SOURCE LIVE", { { 0, 1.0f } }, false },
-        { "COLOR, ECHO and SPACE", { { 0, 0.0f }, { 20, 1.0f }, { 24, 0.5f }, { 25, 1.0f }, { 26, 3.0f }, { 32, 3.0f } }, false },
-        { "MIDI links moving parameters, learning and firing actions", {}, false, true },
+        { "dense, LFOs on", { { row::density, 120.0f }, { row::size, 2000.0f }, { row::scatter, 24.0f }, { row::reverse, 0.5f },
+                              { row::lfo1On, 1.0f }, { row::lfo2On, 1.0f }, { row::lfo3On, 1.0f } }, false },
+        { "KEYS with eight notes", { { row::keysOn, 1.0f }, { row::density, 120.0f } }, true },
+        { "SOURCE LIVE", { { row::source, 1.0f } }, false },
+        { "COLOR, ECHO and SPACE", { { row::source, 0.0f }, { row::colorOn, 1.0f }, { row::bits, 0.5f }, { row::echoOn, 1.0f },
+                                     { row::echoType, 3.0f }, { row::spaceType, 3.0f } }, false },
+        { "MIDI links moving parameters, learning and firing actions", {}, false, false, true },
+        { "host playing, pad axis moved", {}, false, true },
     };
+    FixedPlayHead head;
+    auto* padX = processor.padEngine->axes[0];
 
     // Every kind of link, and blocks full of MIDI for them, filtered by a listen channel.
     auto links = juce::parseXML (R"(<MIDI_MAP>
@@ -203,8 +241,9 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
     for (const auto& scenario : scenarios)
     {
         SCOPED_TRACE (scenario.what);
-        for (const auto& [row, value] : scenario.settings)
-            set (row, value);
+        for (const auto& [which, value] : scenario.settings)
+            set (which, value);
+        processor.setPlayHead (scenario.song ? &head : nullptr);
         if (scenario.midiLinks)
         {
             processor.midiMap->fromTree (juce::ValueTree::fromXml (*links), false);
@@ -229,6 +268,11 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
                 std::optional<vorn::test::ScopedAllocationTrap> trap;
                 if (trapped)
                     trap.emplace();
+                if (scenario.song)
+                {
+                    head.ppq = block * 512 * 2.0 / rate;
+                    padX->setValueNotifyingHost ((float) (block % 10) / 10.0f);
+                }
                 processor.processBlock (buffer, midi);
                 if (trap)
                     allocations = trap->count();
@@ -241,6 +285,89 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
     EXPECT_GT (processor.midiMap->midiBlocks.load(), 30);
     EXPECT_NE (processor.midiMap->learnedLink.load(), 0);
     EXPECT_NE (processor.midiMap->pendingAction.load(), -1);
+    EXPECT_TRUE (processor.padEngine->songPlaying.load());
+    EXPECT_TRUE (processor.padEngine->dirty[0].load()) << "the axis moves reached the pad engine";
+    processor.setPlayHead (nullptr);
+}
+
+namespace
+{
+
+// A host that may leave out its tempo or its song position.
+struct SparsePlayHead : juce::AudioPlayHead
+{
+    std::optional<double> bpm, ppq;
+    bool playing = false;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        if (ppq)
+            info.setPpqPosition (*ppq);
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+
+} // namespace
+
+TEST (BlockSongHandOver, ThePadEngineGetsTheBlocksTempoPositionAndPlaying)
+{
+    struct Case
+    {
+        const char* what;
+        bool standalone, head;
+        std::optional<double> bpm, ppq;
+        bool playing;
+        double tempo, position;
+        bool playingSeen;
+    };
+    const std::optional<double> none;
+    const Case cases[] {
+        { "standalone: TEMPO, never playing", true, true, 133.0, 6.0, true, 90.0, 6.0, false },
+        { "host tempo and position", false, true, 133.0, 6.0, true, 133.0, 6.0, true },
+        { "host stopped", false, true, 133.0, 6.0, false, 133.0, 6.0, false },
+        { "host plays without a position", false, true, 133.0, none, true, 133.0, 0.0, false },
+        { "host tempo of 1", false, true, 1.0, 2.0, true, 120.0, 2.0, true },
+        { "host tempo below 1", false, true, 0.5, 2.0, true, 120.0, 2.0, true },
+        { "host without a tempo", false, true, none, 2.0, true, 120.0, 2.0, true },
+        { "no play head", false, false, none, none, false, 120.0, 0.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.standalone ? juce::AudioProcessor::wrapperType_Standalone
+                                                                   : juce::AudioProcessor::wrapperType_Undefined);
+        VornTessivaProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.prepareToPlay (48000.0, 64);
+        auto* tempo = processor.params[row::tempo];
+        tempo->setValueNotifyingHost (tempo->convertTo0to1 (90.0f));
+
+        SparsePlayHead head;
+        head.bpm = c.bpm;
+        head.ppq = c.ppq;
+        head.playing = c.playing;
+        processor.setPlayHead (c.head ? &head : nullptr);
+
+        auto& pad = *processor.padEngine;
+        pad.songBpm = -1.0;
+        pad.songPpq = -1.0;
+        pad.songPlaying = ! c.playingSeen;
+
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        EXPECT_NEAR (pad.songBpm.load(), c.tempo, 1.0e-3);
+        EXPECT_EQ (pad.songPpq.load(), c.position);
+        EXPECT_EQ (pad.songPlaying.load(), c.playingSeen);
+        processor.setPlayHead (nullptr);
+    }
 }
 
 TEST (BlockLayouts, MonoAndInputlessLayoutsPlayTheirChannelsOnly)

@@ -1,8 +1,10 @@
 #include "engine/FactoryPresets.h"
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace vorn::tessiva;
 using vorn::tessiva::ui::HistoryPanel;
@@ -25,15 +27,15 @@ struct FactoryProgramsTest : ::testing::Test
     // Rows a non-INIT preset keeps, each moved away from any preset's value first.
     void moveKeptRows()
     {
-        set (8, 1.0f);    // ESCARCHA
-        set (42, 1.0f);   // VAIVÉN
-        set (43, 0.77f);  // VAIVÉN POSITION
-        set (52, 173.0f); // TEMPO
-        set (68, 3.3f);   // THREAD
-        set (71, 0.11f);  // THREAD 3 LEVEL
-        set (74, 0.66f);  // WEAVE
-        set (40, -17.0f); // VOLUME
-        set (38, 555.0f); // LOW CUT
+        set (row::freeze, 1.0f);
+        set (row::vaivenOn, 1.0f);
+        set (row::vaivenPos, 0.77f);
+        set (row::tempo, 173.0f);
+        set (row::thread, 3.3f);
+        set (row::thread3Level, 0.11f);
+        set (row::weave, 0.66f);
+        set (row::output, -17.0f);
+        set (row::lowCut, 555.0f);
     }
 
     std::optional<ParamValues> readPreset (const juce::String& text)
@@ -54,19 +56,19 @@ TEST_F (FactoryProgramsTest, APresetKeepsThePerformanceRowsAndTheMixerUnderMixLo
     {
         SCOPED_TRACE (mixLocked ? "MIX LOCK on" : "MIX LOCK off");
         moveKeptRows();
-        set (41, mixLocked ? 1.0f : 0.0f);
+        set (row::mixLock, mixLocked ? 1.0f : 0.0f);
         processor.loadFactoryPreset (5);
 
-        EXPECT_FLOAT_EQ (value (8), 1.0f);
-        EXPECT_FLOAT_EQ (value (42), 1.0f);
-        EXPECT_NEAR (value (43), 0.77f, 1.0e-5f);
-        EXPECT_NEAR (value (52), 173.0f, 1.0e-3f);
-        EXPECT_NEAR (value (68), 3.3f, 1.0e-5f);
-        EXPECT_NEAR (value (71), 0.11f, 1.0e-5f);
-        EXPECT_NEAR (value (74), 0.66f, 1.0e-5f);
-        EXPECT_NEAR (value (40), mixLocked ? -17.0f : preset.values[40], 1.0e-4f);
-        EXPECT_NEAR (value (38), mixLocked ? 555.0f : preset.values[38], 1.0e-2f);
-        EXPECT_NEAR (value (4), preset.values[4], preset.values[4] * 1.0e-5f);
+        EXPECT_FLOAT_EQ (value (row::freeze), 1.0f);
+        EXPECT_FLOAT_EQ (value (row::vaivenOn), 1.0f);
+        EXPECT_NEAR (value (row::vaivenPos), 0.77f, 1.0e-5f);
+        EXPECT_NEAR (value (row::tempo), 173.0f, 1.0e-3f);
+        EXPECT_NEAR (value (row::thread), 3.3f, 1.0e-5f);
+        EXPECT_NEAR (value (row::thread3Level), 0.11f, 1.0e-5f);
+        EXPECT_NEAR (value (row::weave), 0.66f, 1.0e-5f);
+        EXPECT_NEAR (value (row::output), mixLocked ? -17.0f : preset.values[row::output], 1.0e-4f);
+        EXPECT_NEAR (value (row::lowCut), mixLocked ? 555.0f : preset.values[row::lowCut], 1.0e-2f);
+        EXPECT_NEAR (value (row::size), preset.values[row::size], preset.values[row::size] * 1.0e-5f);
         EXPECT_EQ (processor.presetName, preset.name);
         EXPECT_EQ (processor.getCurrentProgram(), 5);
         processor.loadFactoryPreset (0);
@@ -76,22 +78,22 @@ TEST_F (FactoryProgramsTest, APresetKeepsThePerformanceRowsAndTheMixerUnderMixLo
 TEST_F (FactoryProgramsTest, InitResetsThePerformanceRowsButKeepsTempoAndMixLock)
 {
     moveKeptRows();
-    set (41, 1.0f);
+    set (row::mixLock, 1.0f);
     processor.loadFactoryPreset (0);
 
-    EXPECT_FLOAT_EQ (value (8), 0.0f);
-    EXPECT_FLOAT_EQ (value (42), 0.0f);
-    EXPECT_FLOAT_EQ (value (68), 0.0f);
-    EXPECT_NEAR (value (74), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (value (52), 173.0f, 1.0e-3f);
-    EXPECT_FLOAT_EQ (value (41), 1.0f);
-    EXPECT_NEAR (value (40), -17.0f, 1.0e-4f); // the mixer stays under MIX LOCK
+    EXPECT_FLOAT_EQ (value (row::freeze), 0.0f);
+    EXPECT_FLOAT_EQ (value (row::vaivenOn), 0.0f);
+    EXPECT_FLOAT_EQ (value (row::thread), 0.0f);
+    EXPECT_NEAR (value (row::weave), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (value (row::tempo), 173.0f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (value (row::mixLock), 1.0f);
+    EXPECT_NEAR (value (row::output), -17.0f, 1.0e-4f); // the mixer stays under MIX LOCK
 }
 
 TEST_F (FactoryProgramsTest, OneUndoBringsBackTheValuesAndTheNameAndRedoTheirReturn)
 {
     ASSERT_GE (processor.getNumPrograms(), 4);
-    const float sizeBefore = value (4);
+    const float sizeBefore = value (row::size);
     processor.loadFactoryPreset (3);
     const auto name = getFactoryPresets()[3].name;
     EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), "PRESET  " + name);
@@ -99,7 +101,7 @@ TEST_F (FactoryProgramsTest, OneUndoBringsBackTheValuesAndTheNameAndRedoTheirRet
     processor.undoManager.undo();
     EXPECT_EQ (processor.presetName, "INIT");
     EXPECT_EQ (processor.factory, 0);
-    EXPECT_NEAR (value (4), sizeBefore, 1.0e-3f);
+    EXPECT_NEAR (value (row::size), sizeBefore, 1.0e-3f);
 
     processor.undoManager.redo();
     EXPECT_EQ (processor.presetName, name);
@@ -135,6 +137,69 @@ TEST_F (FactoryProgramsTest, PresetFilesThatAreNotOursGiveNothing)
     for (const auto* text : texts)
         EXPECT_FALSE (readPreset (text).has_value()) << text;
     EXPECT_FALSE (processor.filePresetValues (juce::File ("/nonexistent/x.tessiva")).has_value());
+}
+
+TEST_F (FactoryProgramsTest, PresetFilesThatCouldHangOrExhaustTheProgramGiveNothing)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto fifo = folder.getChildFile ("pipe.tessiva");
+    fifo.deleteFile(); // the process's HOME is shared by every test it runs
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto nested = [] (int depth) {
+        return "<VORN_TESSIVA>" + juce::String::repeatedString ("<PARAM>", depth)
+               + juce::String::repeatedString ("</PARAM>", depth) + "</VORN_TESSIVA>";
+    };
+    const auto writeFile = [&] (const char* name, const juce::String& text) {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText (text);
+        return file;
+    };
+    const auto valid = juce::String ("<VORN_TESSIVA><PARAM id=\"size\" value=\"300\"/></VORN_TESSIVA>");
+
+    struct Case { const char* what; juce::File file; };
+    const Case cases[] {
+        { "a FIFO", fifo },
+        { "a device", juce::File ("/dev/zero") },
+        { "an entity read from a device",
+          writeFile ("entity.tessiva", "<?xml version=\"1.0\"?><!DOCTYPE VORN_TESSIVA [<!ENTITY z SYSTEM \"/dev/zero\">]>"
+                                       "<VORN_TESSIVA><PARAM id=\"size\" value=\"&z;\"/></VORN_TESSIVA>") },
+        { "nested 20,000 deep", writeFile ("deep.tessiva", nested (20000)) },
+        { "nested a million deep", writeFile ("deeper.tessiva", nested (1000000)) },
+        { "a preset padded past 1 MB", writeFile ("padded.tessiva", valid + "<!--" + juce::String::repeatedString ("x", 1024 * 1024) + "-->") },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FALSE (processor.filePresetValues (c.file).has_value()) << c.what;
+    EXPECT_TRUE (processor.filePresetValues (writeFile ("fine.tessiva", valid)).has_value());
+}
+
+TEST_F (FactoryProgramsTest, AKnobMovedJustBeforeAPresetKeepsItsOwnStep)
+{
+    const float original = value (row::spray);
+    const float moved = 0.77f;
+    const auto differs = [&] (int i) {
+        const float spray = getFactoryPresets()[(size_t) i].values[row::spray];
+        return std::abs (spray - original) > 0.05f && std::abs (spray - moved) > 0.05f;
+    };
+    int index = 1;
+    while (index < (int) getFactoryPresets().size() && ! differs (index))
+        ++index;
+    ASSERT_LT (index, (int) getFactoryPresets().size());
+    const float preset = getFactoryPresets()[(size_t) index].values[row::spray];
+
+    // The editor's gesture on SPRAY; the parameter state has not written it into its tree yet.
+    processor.beginStep (HistoryPanel::name ("SPRAY"));
+    set (row::spray, moved);
+    processor.loadFactoryPreset (index);
+    EXPECT_NEAR (value (row::spray), preset, 1.0e-4f);
+
+    processor.undoManager.undo();
+    EXPECT_NEAR (value (row::spray), moved, 1.0e-4f) << "the move is not swallowed by the preset";
+    EXPECT_EQ (processor.presetName, "INIT");
+    processor.undoManager.undo();
+    EXPECT_NEAR (value (row::spray), original, 1.0e-4f);
+    EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
 TEST_F (FactoryProgramsTest, PresetFilesReadTheTableRowsWithinTheirRanges)

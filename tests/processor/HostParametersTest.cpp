@@ -1,4 +1,4 @@
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/ValueText.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -105,30 +105,32 @@ TEST (HostParameters, KindsRangesAndSkewsFollowTheTable)
             }
         }
     }
-    EXPECT_NEAR (processor.params[4]->convertTo0to1 (140.0f), 0.5f, 1.0e-6f); // SIZE's centre
-    EXPECT_NEAR (processor.params[1]->convertTo0to1 (0.35f), 0.35f, 1.0e-6f); // POSITION is linear
+    EXPECT_NEAR (processor.params[row::size]->convertTo0to1 (140.0f), 0.5f, 1.0e-6f); // SIZE's centre
+    EXPECT_NEAR (processor.params[row::position]->convertTo0to1 (0.35f), 0.35f, 1.0e-6f); // POSITION is linear
 }
 
 TEST (HostParameters, ValueTextsFollowEachUnit)
 {
     struct Case { int row; float value; const char* text; };
     const Case cases[] {
-        { 68, 0.0f, "1" },        { 68, 2.01f, "3" },        { 68, 2.5f, "3.5" },      { 68, 4.0f, "5" },
-        { 21, 200.0f, "200 Hz" }, { 21, 9000.0f, "9.00 kHz" }, { 21, 20000.0f, "20.0 kHz" }, { 38, 30.0f, "30 Hz" },
-        { 10, 0.0f, "0 ct" },     { 10, 25.0f, "+25 ct" },   { 10, -12.0f, "-12 ct" },  { 10, -0.3f, "0 ct" },
-        { 40, 0.0f, "0.0 dB" },   { 40, 3.0f, "+3.0 dB" },   { 40, -6.5f, "-6.5 dB" },  { 40, -0.04f, "0.0 dB" },
-        { 2, 0.0f, "x 0.00" },    { 2, -2.0f, "x -2.00" },   { 2, 0.5f, "x 0.50" },
-        { 9, 12.0f, "+12 st" },   { 9, -3.5f, "-3.5 st" },   { 9, 0.0f, "0 st" },       { 9, -0.03f, "0 st" },
-        { 5, 0.5f, "0.5 / s" },   { 5, 14.0f, "14 / s" },
-        { 52, 100.0f, "100.0 BPM" }, { 4, 140.0f, "140 ms" }, { 34, 4.0f, "4.00 s" },   { 34, 12.5f, "12.5 s" },
-        { 1, 0.35f, "35%" },      { 1, 0.125f, "12%" },      { 39, 2.0f, "200%" },      { 57, -0.25f, "-25%" },
+        { row::thread, 0.0f, "1" },            { row::thread, 2.01f, "3" },           { row::thread, 2.5f, "3.5" },
+        { row::thread, 4.0f, "5" },            { row::tone, 200.0f, "200 Hz" },       { row::tone, 9000.0f, "9.00 kHz" },
+        { row::tone, 20000.0f, "20.0 kHz" },   { row::lowCut, 30.0f, "30 Hz" },       { row::fine, 0.0f, "0 ct" },
+        { row::fine, 25.0f, "+25 ct" },        { row::fine, -12.0f, "-12 ct" },       { row::fine, -0.3f, "0 ct" },
+        { row::output, 0.0f, "0.0 dB" },       { row::output, 3.0f, "+3.0 dB" },      { row::output, -6.5f, "-6.5 dB" },
+        { row::output, -0.04f, "0.0 dB" },     { row::scan, 0.0f, "x 0.00" },         { row::scan, -2.0f, "x -2.00" },
+        { row::scan, 0.5f, "x 0.50" },         { row::pitch, 12.0f, "+12 st" },       { row::pitch, -3.5f, "-3.5 st" },
+        { row::pitch, 0.0f, "0 st" },          { row::pitch, -0.03f, "0 st" },        { row::density, 0.5f, "0.5 / s" },
+        { row::density, 14.0f, "14 / s" },     { row::tempo, 100.0f, "100.0 BPM" },   { row::size, 140.0f, "140 ms" },
+        { row::spaceDecay, 4.0f, "4.00 s" },   { row::spaceDecay, 12.5f, "12.5 s" },  { row::position, 0.35f, "35%" },
+        { row::position, 0.125f, "12%" },      { row::width, 2.0f, "200%" },          { row::lfo1Depth, -0.25f, "-25%" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (valueText (getParamSpec (c.row), c.value), c.text) << getParamSpec (c.row).id << " at " << c.value;
 
     VornTessivaProcessor processor;
-    EXPECT_EQ (processor.params[21]->getCurrentValueAsText(), "9.00 kHz"); // the parameters use these texts
-    EXPECT_EQ (processor.params[40]->getCurrentValueAsText(), "0.0 dB");
+    EXPECT_EQ (processor.params[row::tone]->getCurrentValueAsText(), "9.00 kHz"); // the parameters use these texts
+    EXPECT_EQ (processor.params[row::output]->getCurrentValueAsText(), "0.0 dB");
 }
 
 TEST (HostParameters, SetValuesChangesOnlyDifferingRowsInOneNamedStep)
@@ -139,15 +141,15 @@ TEST (HostParameters, SetValuesChangesOnlyDifferingRowsInOneNamedStep)
     processor.addListener (&spy);
 
     auto wanted = before;
-    wanted[1] = 0.9f;
-    wanted[4] = 800.0f;
-    wanted[40] = -6.0f;
+    wanted[row::position] = 0.9f;
+    wanted[row::size] = 800.0f;
+    wanted[row::output] = -6.0f;
     processor.setValues (wanted, HistoryPanel::name ("ROLL"));
     processor.removeListener (&spy);
 
     EXPECT_EQ (spy.events, (std::vector<juce::String> { "begin 1", "set 1", "end 1", "begin 4", "set 4", "end 4",
                                                          "begin 40", "set 40", "end 40" }));
-    EXPECT_NEAR (processor.raw[4]->load(), 800.0f, 0.01f);
+    EXPECT_NEAR (processor.raw[row::size]->load(), 800.0f, 0.01f);
     EXPECT_EQ (undoLabels (processor.undoManager), juce::StringArray { "ROLL" });
 
     processor.undoManager.undo();
@@ -172,28 +174,28 @@ TEST (HostParameters, SetValuesHoldsOutsideValuesToTheRowAndSkipsNonNumbers)
 {
     VornTessivaProcessor processor;
     auto wanted = currentValues (processor);
-    wanted[4] = 99999.0f;
-    wanted[9] = std::numeric_limits<float>::quiet_NaN();
-    wanted[40] = -std::numeric_limits<float>::infinity();
+    wanted[row::size] = 99999.0f;
+    wanted[row::pitch] = std::numeric_limits<float>::quiet_NaN();
+    wanted[row::output] = -std::numeric_limits<float>::infinity();
     processor.setValues (wanted, HistoryPanel::name ("EDGES"));
 
-    EXPECT_FLOAT_EQ (processor.raw[4]->load(), 2000.0f);
-    EXPECT_FLOAT_EQ (processor.raw[9]->load(), 0.0f);
-    EXPECT_FLOAT_EQ (processor.raw[40]->load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor.raw[row::size]->load(), 2000.0f);
+    EXPECT_FLOAT_EQ (processor.raw[row::pitch]->load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor.raw[row::output]->load(), 0.0f);
 }
 
 TEST (HostParameters, ToggleFreezeTwiceLeavesTwoNamedSteps)
 {
     VornTessivaProcessor processor;
     processor.toggleFreeze();
-    EXPECT_FLOAT_EQ (processor.raw[8]->load(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.raw[row::freeze]->load(), 1.0f);
     processor.toggleFreeze();
-    EXPECT_FLOAT_EQ (processor.raw[8]->load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor.raw[row::freeze]->load(), 0.0f);
 
     EXPECT_EQ (undoLabels (processor.undoManager), (juce::StringArray { "ESCARCHA  OFF", "ESCARCHA  ON" }));
 
     processor.undoManager.undo();
-    EXPECT_FLOAT_EQ (processor.raw[8]->load(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.raw[row::freeze]->load(), 1.0f);
     processor.undoManager.undo();
-    EXPECT_FLOAT_EQ (processor.raw[8]->load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor.raw[row::freeze]->load(), 0.0f);
 }

@@ -21,12 +21,11 @@ ParamValues defaults()
 // LFO n (1..3): on, wave, rate, target list entry, depth.
 void setLfo (ParamValues& values, int n, int wave, int rate, int target, float depth)
 {
-    const size_t first = (size_t) (53 + (n - 1) * 5);
-    values[first] = 1.0f;
-    values[first + 1] = (float) wave;
-    values[first + 2] = (float) rate;
-    values[first + 3] = (float) target;
-    values[first + 4] = depth;
+    values[(size_t) row::lfo (n, row::lfo1On)] = 1.0f;
+    values[(size_t) row::lfo (n, row::lfo1Wave)] = (float) wave;
+    values[(size_t) row::lfo (n, row::lfo1Rate)] = (float) rate;
+    values[(size_t) row::lfo (n, row::lfo1Target)] = (float) target;
+    values[(size_t) row::lfo (n, row::lfo1Depth)] = depth;
 }
 
 } // namespace
@@ -34,7 +33,7 @@ void setLfo (ParamValues& values, int n, int wave, int rate, int target, float d
 TEST (LfoStep, SwingsItsTargetByHalfTheDepthAndClipsAtTheEnds)
 {
     auto base = defaults();
-    base[1] = 0.9f;                       // POSITION
+    base[row::position] = 0.9f;
     setLfo (base, 1, 0, 5, 0, 1.0f);      // SINE, 1/4, on POSITION, full depth
     ASSERT_TRUE (anyLfoOn (base));
 
@@ -46,10 +45,10 @@ TEST (LfoStep, SwingsItsTargetByHalfTheDepthAndClipsAtTheEnds)
         applyLfos (base, chunk, clock, 4, shapes);
         const float v = lfoValue (0, clock / cycle, 7919);
         EXPECT_FLOAT_EQ (shapes[0], v);
-        EXPECT_NEAR (chunk[1], juce::jlimit (0.0f, 1.0f, 0.9f + 0.5f * v), 1.0e-6f) << "clock " << clock;
+        EXPECT_NEAR (chunk[row::position], juce::jlimit (0.0f, 1.0f, 0.9f + 0.5f * v), 1.0e-6f) << "clock " << clock;
         for (int i = 0; i < kNumParams; ++i)
         {
-            if (i == 1)
+            if (i == row::position)
                 continue;
             EXPECT_EQ (chunk[(size_t) i], base[(size_t) i]) << "row " << i;
         }
@@ -64,10 +63,10 @@ TEST (LfoStep, MovesSkewedTargetsInTheirNormalisedRange)
     std::array<float, 3> shapes {};
     applyLfos (base, chunk, 0.1, 4, shapes);
 
-    const auto& size = getParamSpec (4);
-    const float expected = size.fromNormalised (size.toNormalised (base[4]) + 0.5f * 0.4f * shapes[0]);
-    EXPECT_NEAR (chunk[4], expected, 1.0e-3f);
-    EXPECT_NE (chunk[4], base[4]);
+    const auto& size = getParamSpec (row::size);
+    const float expected = size.fromNormalised (size.toNormalised (base[row::size]) + 0.5f * 0.4f * shapes[0]);
+    EXPECT_NEAR (chunk[row::size], expected, 1.0e-3f);
+    EXPECT_NE (chunk[row::size], base[row::size]);
 }
 
 TEST (LfoStep, OppositeDepthsCancelExceptForTheSeededShapes)
@@ -83,7 +82,7 @@ TEST (LfoStep, OppositeDepthsCancelExceptForTheSeededShapes)
             auto chunk = base;
             std::array<float, 3> shapes {};
             applyLfos (base, chunk, clock, 4, shapes);
-            moved = moved || std::abs (chunk[1] - base[1]) > 1.0e-6f;
+            moved = moved || std::abs (chunk[row::position] - base[row::position]) > 1.0e-6f;
         }
         const bool seeded = wave == 5 || wave == 6; // RANDOM and DRIFT differ per LFO
         EXPECT_EQ (moved, seeded) << "wave " << wave;
@@ -94,13 +93,13 @@ TEST (LfoStep, LfosThatAreOffLeaveTheirTargetsButStillReportTheirShape)
 {
     auto base = defaults();
     setLfo (base, 2, 0, 5, 0, 1.0f);
-    base[58] = 0.0f; // LFO 2 off again
+    base[row::lfo2On] = 0.0f; // LFO 2 off again
     EXPECT_FALSE (anyLfoOn (base));
 
-    base[53] = 1.0f; // LFO 1 on with its default depth on POSITION
+    base[row::lfo1On] = 1.0f; // LFO 1 on with its default depth on POSITION
     auto chunk = base;
     std::array<float, 3> shapes {};
     applyLfos (base, chunk, 0.3, 4, shapes);
     EXPECT_FLOAT_EQ (shapes[1], lfoValue (0, 0.3 / getLfoRateBeats (5, 4), 15838));
-    EXPECT_EQ (chunk[3], base[3]);
+    EXPECT_EQ (chunk[row::spray], base[row::spray]);
 }

@@ -584,6 +584,8 @@ TEST_F (MapTest, SameFolderWithoutStonesIsScannedAgain)
 
 TEST_F (MapTest, DestroyingTheMapStopsItsJobsFirst)
 {
+    // A destructor that ends before its jobs shows as a crash, or as a race under ThreadSanitizer;
+    // what a caller can see is that a map made afterwards scans the same folder whole.
     auto folder = folderWith ("busy", 300, 4410);
 
     struct Case
@@ -609,7 +611,7 @@ TEST_F (MapTest, DestroyingTheMapStopsItsJobsFirst)
     }
 
     auto map = std::make_unique<Map>();
-    scan (*map, folder);
+    EXPECT_EQ (scan (*map, folder).size(), 300u);
     std::vector<int> everyStone (300);
     for (int i = 0; i < 300; ++i)
         everyStone[(size_t) i] = i;

@@ -23,7 +23,7 @@ struct NoteStepTest : ::testing::Test
     int voiceOf (int note) const
     {
         for (int i = 0; i < Engine::kNumVoices; ++i)
-            if (engine.voices[(size_t) i].note == note && engine.voices[(size_t) i].state != 0)
+            if (engine.voices[(size_t) i].note == note && engine.voices[(size_t) i].state != envelope::idle)
                 return i;
         return -1;
     }
@@ -47,7 +47,7 @@ TEST_F (NoteStepTest, NoteOnStartsAnAttackAndStampsItsOrder)
     on (64);
     const auto& first = engine.voices[(size_t) voiceOf (60)];
     const auto& second = engine.voices[(size_t) voiceOf (64)];
-    EXPECT_EQ (first.state, 1);
+    EXPECT_EQ (first.state, envelope::attack);
     EXPECT_TRUE (first.held);
     EXPECT_LT (first.order, second.order);
     EXPECT_EQ (engine.noteCounter, 2);
@@ -61,7 +61,7 @@ TEST_F (NoteStepTest, TheSameNoteTwiceReusesItsVoice)
     EXPECT_EQ (voiceOf (60), voice);
     int sounding = 0;
     for (const auto& v : engine.voices)
-        sounding += v.state != 0 ? 1 : 0;
+        sounding += v.state != envelope::idle ? 1 : 0;
     EXPECT_EQ (sounding, 1);
 }
 
@@ -83,7 +83,7 @@ TEST_F (NoteStepTest, ANewNoteTakesTheOldestReleasingVoiceWhenAllAreBusy)
     const int struckEarlier = voiceOf (62);
     on (80);
     EXPECT_EQ (voiceOf (80), struckEarlier);
-    EXPECT_EQ (engine.voices[(size_t) voiceOf (65)].state, 3); // the newer releasing note goes on
+    EXPECT_EQ (engine.voices[(size_t) voiceOf (65)].state, envelope::release); // the newer releasing note goes on
 }
 
 TEST_F (NoteStepTest, ThePedalHoldsReleasedNotesUntilItLifts)
@@ -93,11 +93,11 @@ TEST_F (NoteStepTest, ThePedalHoldsReleasedNotesUntilItLifts)
     off (60);
     auto& voice = engine.voices[(size_t) voiceOf (60)];
     EXPECT_TRUE (voice.sustained);
-    EXPECT_NE (voice.state, 3);
+    EXPECT_NE (voice.state, envelope::release);
 
     send ({ 0xb0, 64, 63 });
     EXPECT_FALSE (voice.sustained);
-    EXPECT_EQ (voice.state, 3);
+    EXPECT_EQ (voice.state, envelope::release);
     EXPECT_FALSE (engine.sustainPedal);
 }
 
@@ -113,7 +113,7 @@ TEST_F (NoteStepTest, AllNotesOffReleasesEveryVoiceAndLiftsThePedal)
         for (const auto& voice : engine.voices)
         {
             EXPECT_FALSE (voice.held);
-            EXPECT_TRUE (voice.state == 0 || voice.state == 3);
+            EXPECT_TRUE (voice.state == envelope::idle || voice.state == envelope::release);
         }
     }
 }
@@ -132,7 +132,7 @@ TEST_F (NoteStepTest, NoteOnWithVelocityZeroIsANoteOff)
 {
     on (60);
     send ({ 0x90, 60, 0 });
-    EXPECT_EQ (engine.voices[(size_t) voiceOf (60)].state, 3);
+    EXPECT_EQ (engine.voices[(size_t) voiceOf (60)].state, envelope::release);
 }
 
 TEST_F (NoteStepTest, MalformedMessagesTouchNoVoice)

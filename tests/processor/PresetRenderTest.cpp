@@ -25,8 +25,8 @@ TEST (PresetRender, EveryFactoryPresetSoundsCleanly)
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         processor.prepareToPlay (rate, block);
         processor.loadFactoryPreset (index);
-        const bool live = preset.values[0] >= 0.5f;
-        const bool keys = preset.values[16] >= 0.5f;
+        const bool live = preset.values[row::source] >= 0.5f;
+        const bool keys = preset.values[row::keysOn] >= 0.5f;
 
         juce::Random noise (index + 1);
         double sumSquares = 0.0;

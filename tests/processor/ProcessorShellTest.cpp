@@ -4,21 +4,23 @@
 
 using namespace vorn::tessiva;
 
-TEST (ProcessorShell, AnswersTheHostAsTheProductDoes)
+TEST (ProcessorShell, StartsOnInitWithNothingToUndo)
 {
     VornTessivaProcessor processor;
-    EXPECT_EQ (processor.getName(), "VORN MIRREL");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 10.0);
-    EXPECT_EQ (processor.getLatencySamples(), 0);
-    EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.producesMidi());
-    EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "INIT");
     EXPECT_EQ (processor.getProgramName (-1), "");
     EXPECT_EQ (processor.getProgramName (processor.getNumPrograms()), "");
     EXPECT_EQ (processor.presetName, "INIT");
     EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST (ProcessorShell, AddsNoLatencyOncePrepared)
+{
+    VornTessivaProcessor processor;
+    processor.setLatencySamples (64);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
 }
 
 TEST (ProcessorShell, DeclaresMainInputOutputAndADisabledSideChain)

@@ -1,4 +1,4 @@
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include <gtest/gtest.h>
@@ -29,19 +29,26 @@ struct TakesTest : ::testing::Test
         return processor.engine.slots[(size_t) s];
     }
 
-    // Plays the engine's part: a finished take of `count` frames, loud from `first` to `last`.
+    // Plays the engine's part: a finished take of `count` frames, loud from `first` to `last`,
+    // collected by the timer.
     void finishTake (int slot, int count, int first, int last, float level = 0.5f)
     {
-        processor.startRecording (slot, true);
-        processor.engine.recordCommand.store (0);
+        recordTake (slot, true, count, first, last, level);
+        processor.pollRecording();
+    }
+
+    // The same take, finished but not yet collected.
+    void recordTake (int slot, bool fromInput, int count, int first, int last, float level = 0.5f)
+    {
+        processor.startRecording (slot, fromInput);
+        processor.engine.recordCommand.store (take::none);
         auto& engine = processor.engine;
         std::fill (engine.recordLeft.begin(), engine.recordLeft.begin() + count, 0.0f);
         std::fill (engine.recordRight.begin(), engine.recordRight.begin() + count, 0.0f);
         for (int i = first; i <= last; ++i)
             engine.recordLeft[(size_t) i] = engine.recordRight[(size_t) i] = level;
         engine.recordCount.store (count);
-        engine.recordState.store (3);
-        processor.pollRecording();
+        engine.recordState.store (take::finished);
     }
 };
 
@@ -51,9 +58,9 @@ TEST_F (TakesTest, StartingArmsTheThreadAndTellsWhatToDo)
 {
     processor.startRecording (7, true);
     EXPECT_EQ (processor.armedSlot, 4);
-    EXPECT_EQ (processor.engine.recordCommand.load(), 1);
+    EXPECT_EQ (processor.engine.recordCommand.load(), take::startInput);
     processor.startRecording (1, false);
-    EXPECT_EQ (processor.engine.recordCommand.load(), 2);
+    EXPECT_EQ (processor.engine.recordCommand.load(), take::startHeard);
     EXPECT_FALSE (processor.recordFromInput);
     EXPECT_EQ (notices, (juce::StringArray { "RECORD  |  THREAD 5  |  WAITING FOR SOUND ON THE INPUT (PRESS AGAIN TO STOP)",
                                              "RECORD  |  THREAD 2  |  DRAG ACROSS THE MAP: WHAT YOU HEAR IS RECORDED" }));
@@ -71,7 +78,7 @@ TEST_F (TakesTest, ATakeIsTrimmedFadedWrittenAndPutOnItsThread)
     EXPECT_NEAR (sound->buffer.getSample (1, 999), 0.5f / 240.0f, 1.0e-8f); // 5 ms fades at 48 kHz
     EXPECT_FLOAT_EQ (sound->buffer.getSample (0, 240), 0.5f);
     EXPECT_EQ (processor.armedSlot, -1);
-    EXPECT_EQ (processor.engine.recordState.load(), 0);
+    EXPECT_EQ (processor.engine.recordState.load(), take::idle);
     EXPECT_EQ (HistoryPanel::labelOf (processor.undoManager.getUndoDescription()), "THREAD 3  " + sound->name);
     EXPECT_TRUE (sound->name.startsWith ("INPUT 20"));
     EXPECT_EQ (notices.strings.getLast(), "RECORD  |  THREAD 3  |  0.0 S  |  KEPT IN TAKES, UNDO TAKES IT BACK");
@@ -140,7 +147,7 @@ TEST_F (TakesTest, SilenceAndShortTakesKeepNothing)
     finishTake (3, 64, 0, 63); // the engine never finishes one this short; no message
     EXPECT_EQ (notices.size(), noticesBefore + 1); // only startRecording's
     EXPECT_EQ (slot (3), nullptr);
-    EXPECT_EQ (processor.engine.recordState.load(), 0);
+    EXPECT_EQ (processor.engine.recordState.load(), take::idle);
 }
 
 TEST_F (TakesTest, TheArmingStaysUntilTheEngineHasTakenItsCommand)
@@ -149,12 +156,12 @@ TEST_F (TakesTest, TheArmingStaysUntilTheEngineHasTakenItsCommand)
     processor.pollRecording(); // command still waiting, state idle
     EXPECT_EQ (processor.armedSlot, 1);
 
-    processor.engine.recordCommand.store (0);
-    processor.engine.recordState.store (1);
+    processor.engine.recordCommand.store (take::none);
+    processor.engine.recordState.store (take::waiting);
     processor.pollRecording(); // waiting for sound
     EXPECT_EQ (processor.armedSlot, 1);
 
-    processor.engine.recordState.store (0);
+    processor.engine.recordState.store (take::idle);
     processor.pollRecording(); // ended without a take
     EXPECT_EQ (processor.armedSlot, -1);
 }
@@ -170,4 +177,44 @@ TEST_F (TakesTest, ATakeThatCannotBeWrittenIsReportedAndStaysForTheSession)
     EXPECT_EQ (sound->buffer.getNumSamples(), 2000);
     EXPECT_TRUE (sound->path.isEmpty());
     EXPECT_EQ (notices.strings.getLast(), "RECORD  |  THREAD 1  |  COULD NOT WRITE THE TAKE");
+}
+
+TEST_F (TakesTest, ANewStartWhileATakeWaitsKeepsTheTakeOnItsOwnThread)
+{
+    // REC IN on thread 2 has finished; a MAP drag for thread 4 starts before the timer looked.
+    recordTake (1, true, 3000, 0, 1999);
+    processor.startRecording (3, false);
+
+    const auto first = slot (1);
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (first->name.startsWith ("INPUT "));
+    EXPECT_EQ (first->buffer.getNumSamples(), 2000);
+    EXPECT_EQ (slot (3), nullptr);
+    EXPECT_EQ (processor.armedSlot, 3);
+    EXPECT_EQ (processor.engine.recordCommand.load(), take::startHeard);
+
+    // The engine starts the new take, which the timer leaves to run.
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    EXPECT_EQ (processor.engine.recordState.load(), take::recording);
+    processor.pollRecording();
+    EXPECT_EQ (processor.armedSlot, 3);
+    EXPECT_EQ (processor.engine.recordState.load(), take::recording);
+    EXPECT_EQ (slot (1), first);
+}
+
+TEST_F (TakesTest, AFinishedTakeIsNotReadWhileAStartWaits)
+{
+    // The engine will record over the buffers as soon as it takes the start: nothing is
+    // collected, the state is not touched and the arming stays for the take to come.
+    recordTake (2, true, 3000, 0, 1999);
+    processor.engine.recordCommand.store (take::startInput);
+    processor.pollRecording();
+
+    EXPECT_EQ (slot (2), nullptr);
+    EXPECT_EQ (processor.engine.recordState.load(), take::finished);
+    EXPECT_EQ (processor.engine.recordCommand.load(), take::startInput);
+    EXPECT_EQ (processor.armedSlot, 2);
 }

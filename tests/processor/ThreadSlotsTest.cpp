@@ -1,9 +1,11 @@
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include "support/SyntheticSound.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace vorn::tessiva;
 using vorn::tessiva::ui::HistoryPanel;
@@ -101,6 +103,10 @@ TEST_F (ThreadSlotsTest, AFileThatCannotBeReadChangesNothing)
     const auto before = slot (3);
     EXPECT_FALSE (processor.loadThread (junk, 3));
     EXPECT_FALSE (processor.loadThread (folder.getChildFile ("missing.wav"), 3));
+    const auto fifo = folder.getChildFile ("pipe.wav"); // opening it would wait for a writer
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (processor.loadThread (fifo, 3));
+    EXPECT_FALSE (processor.loadThread (juce::File ("/dev/zero"), 3));
     EXPECT_EQ (slot (3), before);
     EXPECT_FALSE (processor.undoManager.canUndo());
 }

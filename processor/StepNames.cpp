@@ -1,4 +1,4 @@
-#include "processor/HistoryPanel.h"
+#include "processor/StepNames.h"
 
 #include <chrono>
 

@@ -1,0 +1,163 @@
+#include "editor/VornTessivaEditor.h"
+
+#include "editor/CanvasText.h"
+#include "look/Mark.h"
+#include "processor/VornTessivaProcessor.h"
+
+using namespace vorn::tessiva;
+using Look = vorn::tessiva::LookAndFeel;
+
+namespace
+{
+std::shared_ptr<const Sample> soundOn (Engine& engine, int slot)
+{
+    const juce::SpinLock::ScopedLockType lock (engine.slotLock);
+    return engine.slots[(size_t) slot];
+}
+} // namespace
+
+void VornTessivaEditor::paintContent (juce::Graphics& g)
+{
+    const auto& p = palette();
+    const float W = (float) content.getWidth(), H = (float) content.getHeight();
+    const auto label = ui::labelColour();
+    auto on = [this] (int r) { return proc.raw[(size_t) r]->load() > 0.5f; };
+
+    // Background, and a fixed field of faint dots (the same dots every paint).
+    g.setGradientFill (juce::ColourGradient::vertical (p[0].brighter (0.06f), 0.0f, p[0].darker (0.25f), H));
+    g.fillRect (0.0f, 0.0f, W, H);
+    juce::Random dots (2026);
+    for (int i = 0; i < 140; ++i)
+    {
+        const float u1 = dots.nextFloat(), u2 = dots.nextFloat(), u3 = dots.nextFloat(), u4 = dots.nextFloat();
+        const float d = u3 * 1.3f + 0.6f;
+        g.setColour (p[8].withAlpha ((juce::uint8) juce::roundToInt ((u4 * 0.05f + 0.03f) * 255.0f)));
+        g.fillEllipse (u1 * W, u2 * H, d, d);
+    }
+
+    // The title in stroke lettering; the second word dims as the thread freezes.
+    const auto muted = p[7].brighter (0.2f);
+    const float w = vorn::mark::word (g, "VORN", 24.0f, 35.5f, 15.0f, { muted, muted }, { muted }, false, {}, false);
+    vorn::mark::word (g, "MIRREL", 24.0f + w + 16.5f, 35.5f, 15.0f, { ui::titleInk (display.freeze), p[9] }, { p[7] },
+                      true, {}, false);
+
+    if (statusText.isNotEmpty())
+    {
+        g.setFont (Look::font (11.0f));
+        g.setColour (p.at (8, 0xd9));
+        g.drawFittedText (statusText, { 200, 49, 600, 13 }, juce::Justification::centred, 1, 0.7f);
+    }
+
+    // The preset selector's box, spanning both arrows.
+    const auto preset = presetButton.getBounds();
+    const juce::Rectangle<float> box ((float) preset.getX() - 26.0f, (float) preset.getY(),
+                                      std::max (0.0f, (float) preset.getWidth() + 52.0f), (float) std::max (0, preset.getHeight()));
+    g.setColour (p[3]);
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (p[2]);
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+
+    // The module panels, lit while their module is on.
+    const bool lit[9] = { true, true, on (row::keysOn), on (row::colorOn), on (row::echoOn), on (row::spaceOn), true,
+                          on (row::vaivenOn), on (row::lfo1On) || on (row::lfo2On) || on (row::lfo3On) };
+    for (size_t i = 0; i < 9; ++i)
+        Look::drawPanel (g, zoneBounds[i].toFloat(), 4.0f, zoneTitle ((int) i), lit[i]);
+
+    const auto lfo = zoneBounds[8];
+    g.setColour (p[6]);
+    const int dividerHeight = lfo.getHeight() - 12 - 34;
+    if (dividerHeight > 0)
+        for (int dx : { 316, 628 })
+            g.fillRect (lfo.getX() + dx, lfo.getY() + 34, 1, dividerHeight);
+
+    if (hintText.isNotEmpty())
+    {
+        g.setFont (Look::font (11.0f));
+        g.setColour (p[11]);
+        g.drawText (hintText, ui::hintArea (zoneBounds[0], stopRecButton.isVisible(), stopRecButton.getX()),
+                    juce::Justification::centredRight, true);
+    }
+
+    g.setFont (Look::font (10.5f));
+    g.setColour (label);
+    for (const auto& [control, text] : labels)
+        if (control->isVisible())
+        {
+            const auto b = control->getBounds();
+            g.drawText (text, juce::Rectangle<int> (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15),
+                        juce::Justification::centred, true);
+        }
+
+    g.setFont (Look::data (9.0f));
+    if (proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        g.drawText ("THE APP'S OWN CLOCK",
+                    juce::Rectangle<int> (tempoKnob.getRight() + 8, tempoKnob.getY() + 12, 120, 12),
+                    juce::Justification::centredLeft, true);
+
+    // The input level under SOURCE, warm while a take records.
+    const auto source = sourceBox.getBounds().toFloat();
+    g.setColour (p[6]);
+    g.fillRect (source.getX(), source.getBottom() + 1.0f, source.getWidth(), 3.0f);
+    g.setColour (display.recordState == take::recording ? p[11] : p.at (9, 0xcc));
+    g.fillRect (source.getX(), source.getBottom() + 1.0f, ui::meterWidth (source.getWidth(), display.inputPeak), 3.0f);
+
+    g.setColour (label);
+    for (auto [boxOfCaption, caption] : { std::pair<juce::Component*, const char*> { &gridBox, "GRID" },
+                                          { &stepsBox, "STEPS" }, { &shapeBox, "SHAPE" } })
+    {
+        const auto b = boxOfCaption->getBounds();
+        g.drawText (caption, juce::Rectangle<int> (b.getX(), b.getBottom() + 2, b.getWidth(), 11),
+                    juce::Justification::centred, true);
+    }
+
+    g.setFont (Look::data (10.0f));
+    g.setColour (display.sounding > 0 ? p[9] : p[7]);
+    g.drawText (ui::countsText (display.sounding, on (row::keysOn), display.keyVoices), ui::countsArea (zoneBounds[6]),
+                juce::Justification::centredRight, true);
+
+    // The threads' names under their level faders (one line in LIVE: the input is the thread).
+    g.setFont (Look::data (8.0f));
+    const auto first = levelFaders[0].getBounds(), last = levelFaders[4].getBounds();
+    if (on (row::source))
+    {
+        g.setColour (label);
+        g.drawText ("LIVE: THE INPUT IS THE THREAD",
+                    juce::Rectangle<int> (first.getX() - 6, first.getBottom() + 12,
+                                          last.getX() - first.getX() + last.getWidth() + 12, 10),
+                    juce::Justification::centred, false);
+    }
+    else
+    {
+        for (int t = 0; t < 5; ++t)
+        {
+            const auto sound = soundOn (proc.engine, t);
+            bool sounding = false;
+            for (int d = 0; d < std::min (display.dropCount, (int) display.drops.size()); ++d)
+                sounding = sounding || display.drops[(size_t) d].thread == t;
+            g.setColour (sounding ? p[9] : sound != nullptr ? label : ui::emptyThreadColour());
+            const auto f = levelFaders[(size_t) t].getBounds();
+            g.drawText (ui::threadCaption (sound.get()),
+                        juce::Rectangle<int> (f.getX() - 6, f.getBottom() + 12, f.getWidth() + 12, 10),
+                        juce::Justification::centred, false);
+        }
+    }
+
+    g.setColour (label);
+    if (ferryKnob.isVisible())
+        g.drawText ("FROM A TO THE LAST SHORE",
+                    juce::Rectangle<int> (ferryKnob.getRight() + 16, tideShapeBox.getY() + 6, 150, 12),
+                    juce::Justification::centredLeft, true);
+    else
+        g.drawText (juce::String::fromUTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN"),
+                    juce::Rectangle<int> (padXBar.getX(), padXBar.getBottom() + 1, 240, 11),
+                    juce::Justification::centredLeft, true);
+
+    if (display.freeze > 0.02f)
+    {
+        const auto b = freezeSwitch.getBounds();
+        g.setColour (p[8].withAlpha (display.freeze * 0.25f));
+        g.drawRoundedRectangle (juce::Rectangle<float> ((float) b.getX() - 3.0f, (float) b.getY() - 3.0f,
+                                                        std::max (0.0f, b.getWidth() + 6.0f), std::max (0.0f, b.getHeight() + 6.0f)),
+                                5.0f, 2.0f);
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+namespace vorn::tessiva::ui
+{
+
+// Where the editor keeps its settings on Linux: the desktop's settings folder
+// ($XDG_CONFIG_HOME, else ~/.config) / "Brisvane" / "VORN TESSIVA.settings".
+juce::File editorSettingsFile();
+
+// The editor settings ("skin", "scale", "random", "reset"), saved 3 s after a change at the
+// latest and when closed.
+std::unique_ptr<juce::PropertiesFile> openEditorSettings();
+
+} // namespace vorn::tessiva::ui

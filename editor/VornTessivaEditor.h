@@ -1,0 +1,177 @@
+#pragma once
+
+#include "editor/HeaderWidgets.h"
+#include "editor/Placeholder.h"
+#include "engine/Engine.h"
+#include "look/LookAndFeel.h"
+#include "views/MapView.h"
+#include "views/ThreadView.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class VornTessivaProcessor;
+
+// The product's editor: one fixed 1000 x 864 canvas holding every control, scaled as a whole to
+// the window and centred in it, the margins in the skin's window colour.
+class VornTessivaEditor : public juce::AudioProcessorEditor,
+                          private juce::Timer
+{
+public:
+    explicit VornTessivaEditor (VornTessivaProcessor&);
+    ~VornTessivaEditor() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // The canvas: laid out and painted in its own 1000 x 864 pixels.
+    class Content : public juce::Component
+    {
+    public:
+        explicit Content (VornTessivaEditor& owner) : editor (owner) {}
+        ~Content() override = default;
+        void paint (juce::Graphics& g) override { editor.paintContent (g); }
+        void resized() override { editor.layoutContent(); }
+
+        VornTessivaEditor& editor;
+    };
+
+    // A module zone as the module menu and its hit test see it.
+    struct ModuleZone
+    {
+        juce::String name;
+        juce::Rectangle<int> bounds;
+        std::vector<int> switches;
+    };
+
+    static constexpr int canvasWidth = 1000, canvasHeight = 864;
+
+    // ---- the canvas
+    void layoutContent();
+    void paintContent (juce::Graphics&);
+    std::vector<ModuleZone> moduleZones() const;
+    // The panel title of zone 0..8 ("01  EL HILO" ... "09  LFO").
+    static juce::String zoneTitle (int index);
+    // The zone a canvas point falls in, -1 for none.
+    int zoneAt (juce::Point<float> canvasPoint) const;
+
+    // ---- status line
+    void say (const juce::String& text);
+    // One step of the editor's 33 ms timer (the timer calls it; tests call it with their clock).
+    void tick();
+
+    // The control built for a parameter row, null for none.
+    juce::Component* controlFor (int row) const;
+    const juce::String& status() const noexcept { return statusText; }
+
+    // The millisecond counter the status line and the timer read; tests put their own clock here.
+    std::function<std::uint32_t()> clock;
+    // A popup click on a control with a MIDI target: the MIDI mapping shows the control's MIDI
+    // menu here (the component clicked and its target).
+    std::function<void (juce::Component&, int target)> onMidiMenu;
+    // Whether a MIDI learn is armed (the MIDI mapping answers); a message then stays until it ends.
+    std::function<bool()> midiLearnPending;
+
+    VornTessivaProcessor& proc;
+    vorn::tessiva::LookAndFeel look;
+    Content content { *this };
+
+    using Slider = vorn::tessiva::ui::Learnable<juce::Slider>;
+    using Switch = vorn::tessiva::ui::Learnable<juce::TextButton>;
+    // Choice boxes leave popup clicks to the MIDI menu too: a Ctrl-click must not open the list.
+    using Choice = vorn::tessiva::ui::Learnable<juce::ComboBox>;
+    using Key = vorn::tessiva::ui::Learnable<vorn::tessiva::ui::IconKey>;
+
+    // ---- header
+    Switch prevButton, nextButton;
+    juce::TextButton presetButton, saveButton;
+    vorn::tessiva::ui::IconKey midiKey { "MIDI", 5 };
+    SkinButton skinKey;
+    Key randomKey { "RANDOM", 0 }, undoKey { "UNDO", 1 }, redoKey { "REDO", 2 },
+        historyKey { "HISTORY", 3 }, resetKey { "RESET", 4 };
+    vorn::tessiva::ui::IconKey padKey { "WXYZ", 7 };
+
+    // ---- 01 EL HILO
+    vorn::tessiva::ui::ThreadView threadView { proc };
+    Choice sourceBox, gridBox;
+    juce::TextButton loadButton, recInButton;
+    Slider positionKnob, scanKnob, sprayKnob, sizeKnob, densityKnob, chaosKnob, threadKnob;
+    vorn::tessiva::ui::MapView mapView { proc };
+    juce::TextButton threadsTab, mapTab, stopRecButton;
+    Switch freezeSwitch;
+
+    // ---- 02 LAS GOTAS
+    Slider pitchKnob, fineKnob, scatterKnob, reverseKnob, spreadKnob;
+    Choice stepsBox, shapeBox;
+
+    // ---- 03 KEYS, 04 COLOR, 05 ECHO, 06 SPACE
+    Switch keysSwitch, colorSwitch, echoSwitch, spaceSwitch;
+    Choice keysModeBox, echoTypeBox, echoTimeBox, spaceTypeBox;
+    Slider attackKnob, releaseKnob, toneKnob, resonanceKnob, driveKnob, bitsKnob,
+        feedbackKnob, wowKnob, echoSendKnob, spaceSizeKnob, decayKnob, spaceSendKnob;
+
+    // ---- 07 THE MIXER (with the thread levels and WEAVE)
+    Slider tempoKnob, mixKnob, lowCutKnob, widthKnob, volumeFader, weaveKnob;
+    std::array<Slider, 5> levelFaders;
+    Switch drySwitch, lockSwitch;
+
+    // ---- 08 VAIVÉN
+    Switch vaivenSwitch, tideSwitch, padSwitch;
+    Slider padXBar, padYBar;
+    bool padLayout = false;
+    Choice routeBox, crossingBox, tideRateBox, tideShapeBox;
+    Slider ferryKnob;
+    juce::TextButton keepButton;
+    vorn::tessiva::ui::Placeholder vaivenStrip;
+
+    // ---- 09 LFO
+    std::array<Switch, 3> lfoSwitches;
+    std::array<Choice, 3> lfoWaveBoxes, lfoRateBoxes, lfoTargetBoxes;
+    std::array<Slider, 3> lfoDepthKnobs;
+    LfoScope lfoScopes[3] { { proc, 0 }, { proc, 1 }, { proc, 2 } };
+
+    // ---- what the builders register
+    std::vector<std::pair<juce::Slider*, int>> knobList;
+    std::vector<std::pair<juce::Button*, int>> switchList;
+    std::vector<std::pair<juce::ComboBox*, int>> choiceList;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> choiceAttachments;
+    std::vector<std::pair<juce::Component*, juce::String>> labels;
+
+    juce::TooltipWindow tooltips { nullptr, 650 };
+    vorn::tessiva::ui::Placeholder nameSpot { true };
+    std::unique_ptr<juce::PropertiesFile> settings;
+
+    juce::String statusText;
+    std::uint32_t statusMs = 0;
+    vorn::tessiva::Engine::Snapshot display;
+    std::array<juce::Rectangle<int>, 9> zoneBounds;
+    juce::String hintText;
+    std::array<bool, 8> panelLights {};
+
+private:
+    void knob (Slider&, int row, const juce::String& caption, const juce::String& tooltip, const juce::String& side);
+    void fader (Slider&, int row, const juce::String& caption, const juce::String& tooltip);
+    void toggle (Switch&, int row, const juce::String& tooltip, const juce::String& style);
+    void choice (juce::ComboBox&, int row, const juce::String& tooltip);
+
+    void pill (juce::TextButton&, const char* text, const juce::String& tooltip);
+    void setUpHeader();
+    void setUpViews();
+    void buildControls();
+    std::array<bool, 8> currentLights() const;
+    void timerCallback() override;
+
+    std::array<juce::Component*, vorn::tessiva::kNumParams> controlOfRow {};
+    float shownFreeze = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTessivaEditor)
+};

@@ -1,0 +1,45 @@
+// Writes pictures of the whole editor into the build folder, for a person to look at.
+#include "EditorFixture.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+using namespace vorn::tessiva;
+
+namespace
+{
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = juce::File (VORN_BUILD_DIR).getChildFile ("pictures").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat png;
+    ASSERT_TRUE (png.writeImageToStream (image, out));
+}
+} // namespace
+
+class EditorPictures : public vorn::test::StandaloneEditorFixture {};
+
+TEST_F (EditorPictures, WholeEditorInEachSkinAndLarger)
+{
+    auto& e = open();
+    e.tick();
+    e.say ("PRESET  |  INIT  |  EVERY KNOB BACK TO THE START");
+    for (auto [skin, name] : { std::pair { Skin::space, "editor-noche.png" }, { Skin::vorn, "editor-vorn.png" } })
+    {
+        currentSkin() = skin;
+        e.look.applyColours();
+        e.setSize (1000, 864);
+        const auto image = e.createComponentSnapshot (e.getLocalBounds());
+        EXPECT_EQ (image.getWidth(), 1000);
+        writePng (image, name);
+    }
+
+    currentSkin() = Skin::space;
+    e.look.applyColours();
+    setRaw (row::vaivenPad, 1.0f);
+    e.tick();
+    e.setSize (1750, 1512);
+    writePng (e.createComponentSnapshot (e.getLocalBounds()), "editor-noche-175-pad.png");
+}

@@ -1,0 +1,230 @@
+#include "views/ThreadView.h"
+
+#include "support/SyntheticSound.h"
+#include "look/Skin.h"
+#include "support/ViewHarness.h"
+#include "views/ViewFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn::tessiva;
+using namespace vorn::test;
+using ui::ThreadView;
+
+namespace
+{
+
+// A sound whose envelope swells and fades, so the rope visibly thickens.
+std::shared_ptr<const Sample> swellingSound (const char* name, float phase)
+{
+    auto s = std::make_shared<Sample>();
+    s->buffer.setSize (1, 4800);
+    s->name = name;
+    for (int i = 0; i < Sample::kNumPeaks; ++i)
+    {
+        const float u = (float) i / (Sample::kNumPeaks - 1);
+        s->peaks[(size_t) i] = juce::jmax (1e-6f, std::pow (std::sin (juce::MathConstants<float>::pi * u), 2.0f)
+                                                     * (0.6f + 0.4f * std::sin (9.0f * u + phase)));
+    }
+    return s;
+}
+
+// A display block as the engine would leave it with drops sounding around the light.
+Engine::Snapshot soundingBlock (bool live, float frost)
+{
+    Engine::Snapshot s;
+    s.live = live ? 1 : 0;
+    s.playPosition = 0.42f;
+    s.thread = 1.2f;
+    s.sizeFraction = 0.06f;
+    s.freeze = frost;
+    s.hasSound = true;
+    s.liveWrite = 0.3f;
+    for (int i = 0; i < Engine::kNumPeaks; ++i)
+        s.livePeaks[(size_t) i] = 0.25f + 0.2f * std::sin ((float) i * 0.05f) * std::sin ((float) i * 0.013f);
+    s.dropCount = 24;
+    for (int n = 0; n < s.dropCount; ++n)
+    {
+        auto& d = s.drops[(size_t) n];
+        d.position = 0.3f + 0.012f * (float) n + 0.05f * std::sin ((float) n);
+        d.level = 0.2f + 0.75f * std::abs (std::sin ((float) n * 1.7f));
+        d.length = 0.01f + 0.03f * (float) (n % 4);
+        d.pitch = (float) ((n * 7) % 25) - 12.0f;
+        d.reversed = n % 3 == 0;
+        d.thread = n % 3 == 0 ? 2 : 1;
+    }
+    return s;
+}
+
+struct ThreadViewPaintTest : ::testing::Test
+{
+    VornTessivaProcessor processor;
+    ThreadView view { processor };
+
+    ThreadViewPaintTest()
+    {
+        view.setSize (576, 262);
+        view.caption = [] { return juce::String ("THREADS  |  DRAG ACROSS THE THREADS"); };
+        currentSkin() = Skin::space;
+    }
+    ~ThreadViewPaintTest() override { currentSkin() = Skin::space; }
+
+    juce::Colour colour (int index) const { return ui::currentViewLook()[index]; }
+};
+
+} // namespace
+
+TEST_F (ThreadViewPaintTest, AnUnlitSunIsARingThatBrightensUnderThePointer)
+{
+    setRaw (processor, row::colorOn, 0.0f);
+    const auto idle = render (view);
+    view.hoverZone = ThreadView::Zone::sun;
+    const auto hovered = render (view);
+
+    // The ring at (42, 42), radius 13; inside and outside it only the sky.
+    const auto ring = idle.getPixelAt (42, 29), ringLit = hovered.getPixelAt (42, 29);
+    const auto inside = idle.getPixelAt (42, 42);
+    EXPECT_GT (ring.getBrightness(), inside.getBrightness() + 0.05f);
+    EXPECT_GT (ringLit.getBrightness(), ring.getBrightness() + 0.03f);
+    EXPECT_LT (colourDistance (inside, idle.getPixelAt (42, 20)), 8);
+}
+
+TEST_F (ThreadViewPaintTest, BitsCutsTheSunIntoBars)
+{
+    setRaw (processor, row::colorOn, 1.0f);
+    setRaw (processor, row::drive, 0.3f);
+    setRaw (processor, row::resonance, 0.0f);
+    setRaw (processor, row::bits, 0.0f);
+    const auto plain = render (view);
+    const auto c = view.sunCentre();
+
+    // The groups of pixel rows across the disc that the bars change.
+    const auto bars = [&] (float bits) {
+        setRaw (processor, row::bits, bits);
+        const auto image = render (view);
+        std::vector<int> starts;
+        bool inBar = false;
+        for (int y = (int) c.y - 14; y <= (int) c.y + 14; ++y)
+        {
+            bool changed = false;
+            for (int x = (int) c.x - 6; x <= (int) c.x + 6; ++x)
+                changed = changed || colourDistance (image.getPixelAt (x, y), plain.getPixelAt (x, y)) > 6;
+            if (changed && ! inBar)
+                starts.push_back (y);
+            inBar = changed;
+        }
+        return starts;
+    };
+    EXPECT_TRUE (bars (0.02f).empty());
+    const auto one = bars (1.0f);
+    ASSERT_EQ (one.size(), 1u);
+    EXPECT_NEAR (one[0], c.y - 13, 1); // at the sun's top
+    EXPECT_EQ (bars (0.5f).size(), 4u); // a bar every 7.4 px
+}
+
+TEST_F (ThreadViewPaintTest, FullSprayLightsTheWholeSpan)
+{
+    view.snapshot = soundingBlock (false, 0.0f);
+    view.snapshot.dropCount = 0;
+    setRaw (processor, row::spray, 0.0f);
+    const auto calm = render (view);
+    setRaw (processor, row::spray, 1.0f);
+    const auto sprayed = render (view);
+    for (int x = 24; x < 550; x += 37)
+        EXPECT_GT (sprayed.getPixelAt (x, 240).getBrightness(), calm.getPixelAt (x, 240).getBrightness()) << x;
+}
+
+TEST_F (ThreadViewPaintTest, CrystalsGrowOnlyInTheFrost)
+{
+    // Silent sounds draw their ropes as single lines, so anything bright a few pixels off a
+    // rope's centre line is ice.
+    auto silent = std::make_shared<Sample>();
+    silent->buffer.setSize (1, 4800);
+    silent->peaks.fill (1e-6f);
+    for (int slot = 0; slot < 3; ++slot)
+        view.samples[(size_t) slot] = silent;
+    view.snapshot = soundingBlock (false, 0.0f);
+    view.snapshot.dropCount = 0;
+    const auto geo = view.geometry();
+    const float playX = 20.0f + geo.span * view.snapshot.playPosition;
+
+    const auto icePixels = [&] (float frost) {
+        view.frost = frost;
+        const auto image = render (view);
+        int count = 0;
+        for (int x = 260; x < 550; ++x)
+        {
+            if (std::abs ((float) x - playX) < 40.0f)
+                continue;
+            for (int slot = 0; slot < 3; ++slot)
+            {
+                const float u = ((float) x - 20.0f) / geo.span;
+                const int centre = juce::roundToInt (geo.along (slot, u).y);
+                for (int off = 3; off <= 11; ++off)
+                    for (const int y : { centre - off, centre + off })
+                        count += image.getPixelAt (x, y).getBrightness() > 0.45f;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ (icePixels (0.0f), 0);
+    EXPECT_GT (icePixels (1.0f), 20);
+}
+
+TEST_F (ThreadViewPaintTest, AFileDragFramesTheView)
+{
+    const auto before = render (view);
+    view.fileDragEnter ({ "/a.wav" }, 10, 10);
+    const auto during = render (view);
+    const auto frame = colour (9).withAlpha ((juce::uint8) 0xcc);
+    const auto expected = before.getPixelAt (4, 130).overlaidWith (frame);
+    EXPECT_LT (colourDistance (during.getPixelAt (4, 130), expected), 40);
+    EXPECT_GT (colourDistance (during.getPixelAt (4, 130), before.getPixelAt (4, 130)), 40);
+    view.fileDragExit ({});
+    EXPECT_LT (colourDistance (render (view).getPixelAt (4, 130), before.getPixelAt (4, 130)), 2);
+}
+
+TEST_F (ThreadViewPaintTest, TheSpecksStayPutFromFrameToFrame)
+{
+    view.clock = 12.5f;
+    const auto a = render (view);
+    const auto b = render (view);
+    for (int y = 0; y < 262; y += 3)
+        for (int x = 0; x < 576; x += 3)
+            ASSERT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y));
+    EXPECT_FLOAT_EQ (ThreadView::hash (0x27d4eb2fu), ThreadView::hash (0x27d4eb2fu));
+    EXPECT_GE (ThreadView::hash (0xffffffffu), 0.0f);
+    EXPECT_LT (ThreadView::hash (0xffffffffu), 1.0f);
+}
+
+TEST_F (ThreadViewPaintTest, Screenshots)
+{
+    view.samples[0] = swellingSound ("TIRSA (FACTORY THREAD)", 0.0f);
+    view.samples[1] = swellingSound ("rain on the roof", 1.3f);
+    view.samples[2] = swellingSound ("choir", 2.6f);
+    processor.slotFiles[3] = "/music/lost take.wav";
+    setRaw (processor, row::colorOn, 1.0f);
+    setRaw (processor, row::tone, 3500.0f);
+    setRaw (processor, row::drive, 0.35f);
+    setRaw (processor, row::resonance, 0.4f);
+    setRaw (processor, row::bits, 0.3f);
+    setRaw (processor, row::spray, 0.25f);
+    view.clock = 3.0f;
+
+    struct Shot { const char* name; bool live; float frost; int skin; bool hover; };
+    const Shot shots[] {
+        { "threads-sample-noche", false, 0.0f, 1, false }, { "threads-sample-vorn", false, 0.0f, 0, false },
+        { "threads-live-noche", true, 0.0f, 1, false },     { "threads-live-vorn", true, 0.0f, 0, false },
+        { "threads-escarcha-noche", false, 1.0f, 1, true }, { "threads-escarcha-live-vorn", true, 1.0f, 0, false },
+    };
+    for (const auto& shot : shots)
+    {
+        currentSkin() = (Skin) shot.skin;
+        view.snapshot = soundingBlock (shot.live, shot.frost);
+        view.frost = shot.frost;
+        view.hoverZone = shot.hover ? ThreadView::Zone::threads : ThreadView::Zone::outside;
+        const auto image = render (view, 1.75f);
+        writeScreenshot (image, shot.name);
+        EXPECT_TRUE (screenshotFolder().getChildFile (juce::String (shot.name) + ".png").existsAsFile());
+    }
+}

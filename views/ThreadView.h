@@ -1,0 +1,132 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "views/ViewLook.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class VornTessivaProcessor;
+
+namespace vorn::tessiva::ui
+{
+
+// Where things sit on the thread view, for a view of w x h pixels, in the view's own
+// coordinates. In LIVE one strand stands for the live input.
+struct ThreadGeometry
+{
+    ThreadGeometry (float width, float height, bool live);
+
+    float w = 0, h = 0;          // the inner area (2, 2, w, h)
+    float top = 0;               // the sky's lower edge
+    float band = 0;              // height of the threads' band below the sky
+    float rowH = 0;
+    float span = 0;              // L: strands run from x = 20 to 20 + span
+    float levelX = 0;
+    float sunRangeX = 0, sunRangeY = 0;
+    bool live = false;
+
+    float rowY (int row) const;
+    float sag() const;
+    // The centre line of a row at u (0..1 along the strand).
+    juce::Point<float> along (int row, float u) const;
+    juce::Rectangle<float> nameLabel (int row) const;
+    juce::Rectangle<float> levelKnob (int row) const;
+};
+
+// The landscape of the THREADS tab: THE WIND above, the five threads between two posts, THE
+// GROUND below and THE SUN over everything. Every gesture on it moves the sound's placement
+// parameters; sound files dropped on it load onto threads.
+class ThreadView : public juce::Component,
+                   public juce::FileDragAndDropTarget
+{
+public:
+    enum class Zone { outside = 0, threads = 1, wind = 2, ground = 3, sun = 4, threadName = 5, threadLevel = 6 };
+
+    explicit ThreadView (VornTessivaProcessor& processor);
+    ~ThreadView() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    Zone zoneAt (juce::Point<float> p) const;
+    juce::Point<float> sunCentre() const;
+    float threadAtY (float y) const;
+    ThreadGeometry geometry() const;
+    // The editor timer's step: takes its copy of the display block and the five thread sounds
+    // (each under the engine's slot lock), moves the frost toward the engine's and the clock on.
+    void takeDisplay (const Engine::Snapshot& display, Engine& engine, std::uint32_t nowMs);
+    // Sets a row in its own units, opening the row's change gesture on its first move.
+    void set (int row, float value);
+
+    // The hint line's text for a zone, and a thread's name label.
+    static juce::String hintFor (Zone zone);
+    struct Label
+    {
+        juce::String text;
+        enum class Kind { loaded, missing, empty, recording } kind = Kind::empty;
+    };
+    static Label labelFor (int row, const Sample* sound, const juce::String& rememberedFile,
+                           bool armed, int recordState, float recordSeconds);
+    // The integer hash that places specks and crystals, the same every frame.
+    static float hash (std::uint32_t v);
+
+    std::function<juce::String()> caption;
+    std::function<void (const juce::String&)> say;
+    std::function<void (int)> onThreadName;
+
+    // Written by the editor's timer: its copies of the display block and the thread sounds.
+    Engine::Snapshot snapshot;
+    std::array<std::shared_ptr<const Sample>, Engine::kNumSlots> samples;
+    float frost = 0.0f;
+    float clock = 0.0f;
+    std::uint32_t lastTick = 0;
+    // The millisecond counter that decides whether shown values are fresh.
+    std::uint32_t (*now) () = juce::Time::getMillisecondCounter;
+
+    int row = 0;
+    Zone pressZone = Zone::outside;
+    Zone hoverZone = Zone::outside;
+    bool dragHover = false;
+    juce::Point<float> pressPoint;
+    float startA = 0.0f, startB = 0.0f;
+    std::vector<int> gestures;
+
+private:
+    bool isLive() const;
+    float raw (int row) const;
+    float shown (int row) const;
+    int rowOfName (juce::Point<float> p) const;
+    int rowOfLevel (juce::Point<float> p) const;
+    void endGestures();
+    static bool isSoundFile (const juce::String& path);
+
+    void paintSky (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+    void paintSun (juce::Graphics&, const ViewLook&) const;
+    void paintLight (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+    void paintThread (juce::Graphics&, const ThreadGeometry&, const ViewLook&, int row) const;
+    void paintDrops (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+    void paintTexts (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+
+    VornTessivaProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadView)
+};
+
+} // namespace vorn::tessiva::ui

@@ -1,0 +1,313 @@
+// The thread view's painting: a small landscape drawn whole from the view's own copies.
+#include "views/ThreadView.h"
+
+#include "processor/VornTessivaProcessor.h"
+#include "views/ShownValues.h"
+
+#include <cmath>
+
+namespace vorn::tessiva::ui
+{
+namespace
+{
+
+constexpr int kRopePoints = 200;
+constexpr int kCrystals = 90;
+constexpr int kSpecks = 40;
+
+juce::Colour towardWhite (juce::Colour c, float t)
+{
+    return c.interpolatedWith (juce::Colours::white.withAlpha (c.getFloatAlpha()), juce::jlimit (0.0f, 1.0f, t));
+}
+
+} // namespace
+
+void ThreadView::paint (juce::Graphics& g)
+{
+    const auto look = currentViewLook();
+    const auto geo = geometry();
+
+    g.setColour (look[3]);
+    g.fillRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f);
+    g.setColour (look[2]);
+    g.drawRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f, 1.0f);
+
+    {
+        const juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
+        paintSky (g, geo, look);
+        paintSun (g, look);
+        paintLight (g, geo, look);
+        if (geo.live)
+            paintThread (g, geo, look, 0);
+        else
+            for (int i = 0; i < Engine::kNumSlots; ++i)
+                paintThread (g, geo, look, i);
+        paintDrops (g, geo, look);
+    }
+
+    paintTexts (g, geo, look);
+}
+
+void ThreadView::paintSky (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
+    g.setGradientFill (juce::ColourGradient (look[3].withAlpha ((juce::uint8) 0), 2.0f, 2.0f,
+                                             look[10].withAlpha ((juce::uint8) 0x12), 2.0f, 2.0f + geo.h, false));
+    g.fillRect (2.0f, 2.0f, geo.w, geo.h);
+
+    // Specks drift down 2 to 6 px a second and stand still as the frost sets in.
+    if (geo.h <= 0.0f)
+        return;
+    for (std::uint32_t i = 0; i < (std::uint32_t) kSpecks; ++i)
+    {
+        const std::uint32_t s = 0x27d4eb2fu + i * 0x165667b1u;
+        const float x = 2.0f + hash (s) * geo.w;
+        const float fall = (2.0f + 4.0f * hash (s + 0x4fa9d65eu)) * clock * (1.0f - frost);
+        const float y = 2.0f + std::fmod (hash (s + 0x27d4eb2fu) * geo.h + fall, geo.h);
+        g.setColour (look[8].withAlpha (0.08f + 0.1f * hash (s + 0x777ec18du)));
+        g.fillEllipse (x, y, 1.3f, 1.3f);
+    }
+}
+
+void ThreadView::paintSun (juce::Graphics& g, const ViewLook& look) const
+{
+    const auto c = sunCentre();
+    float ringAlpha = hoverZone == Zone::sun ? 0.6f : 0.3f;
+
+    if (raw (row::colorOn) > 0.5f)
+    {
+        const auto sun = look[10].interpolatedWith (look[11], 0.7f * shown (row::drive));
+        const float glow = 13.0f * (3.0f + 5.0f * shown (row::resonance));
+        g.setGradientFill (juce::ColourGradient (sun.withAlpha ((juce::uint8) 0x59), c.x, c.y,
+                                                 sun.withAlpha ((juce::uint8) 0), c.x + glow, c.y, true));
+        g.fillEllipse (c.x - glow, c.y - glow, 2.0f * glow, 2.0f * glow);
+
+        g.setColour (sun.withAlpha ((juce::uint8) 0xd9));
+        g.fillEllipse (c.x - 13.0f, c.y - 13.0f, 26.0f, 26.0f);
+
+        const float bits = shown (row::bits);
+        if (bits > 0.02f)
+        {
+            // Coarser BITS draws fewer, wider-spaced bars across the disc.
+            const float step = 2.0f * juce::jmax (26.0f / (10.0f * (1.0f - bits) + 2.0f), 1.5f);
+            g.setColour (look[3].withAlpha ((juce::uint8) 0x99));
+            for (float y = c.y - 13.0f; y < c.y + 13.0f; y += step)
+                g.fillRect (c.x - 13.0f, y, 26.0f, 0.8f);
+        }
+        ringAlpha = 0.9f;
+    }
+
+    g.setColour (look[10].withAlpha (ringAlpha));
+    g.drawEllipse (c.x - 13.0f, c.y - 13.0f, 26.0f, 26.0f, 1.0f);
+}
+
+void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
+    const float p = snapshot.playPosition;
+    const int active = geo.live ? 0 : juce::jlimit (0, 4, juce::roundToInt (snapshot.thread));
+    const float playX = 20.0f + geo.span * p;
+    const float playY = geo.along (active, p).y;
+
+    // SPRAY: a band around the light, its copies shifted by the span wrap it round the ends.
+    const float s = 0.5f * shown (row::spray) * geo.span;
+    g.setColour (look[9].withAlpha (hoverZone == Zone::wind ? 0.09f : 0.05f));
+    for (int k = -1; k <= 1; ++k)
+        g.fillRect (playX - s + (float) k * geo.span, 2.0f, 2.0f * s, geo.h);
+    g.setColour (look[9].withAlpha ((juce::uint8) 0x40));
+    for (const float edge : { playX - s, playX + s })
+        for (float y = 6.0f; y < 2.0f + geo.h; y += 6.0f)
+            g.fillRect (edge, y, 0.8f, 2.0f);
+
+    g.setGradientFill (juce::ColourGradient (look[9].withAlpha ((juce::uint8) 0), playX, 2.0f,
+                                             look[9].withAlpha ((juce::uint8) 0x73), playX, playY, false));
+    g.fillRect (playX - 1.0f, 2.0f, 2.0f, playY - 2.0f);
+
+    g.setColour (look[7].withAlpha ((juce::uint8) 0x99));
+    const float postTop = geo.rowY (0) - 8.0f, postBottom = 2.0f + geo.h - 18.0f;
+    g.drawLine (20.0f, postTop, 20.0f, postBottom, 1.2f);
+    g.drawLine (20.0f + geo.span, postTop, 20.0f + geo.span, postBottom, 1.2f);
+
+    // SIZE: a bracket over the light as wide as one drop.
+    const float ws = snapshot.sizeFraction * geo.span < 2.0f ? 2.0f : juce::jmin (geo.span, snapshot.sizeFraction * geo.span);
+    const float y = playY - 9.0f;
+    g.setColour (look[9].withAlpha ((juce::uint8) (hoverZone == Zone::threads ? 0xf2 : 0x99)));
+    g.drawLine (playX, y, playX + ws, y, 1.0f);
+    g.drawLine (playX, y - 3.0f, playX, y + 3.0f, 1.0f);
+    g.drawLine (playX + ws, y - 3.0f, playX + ws, y + 3.0f, 1.0f);
+}
+
+void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look, int i) const
+{
+    const auto fibre = towardWhite (look[8], 0.4f * frost);
+    const float prox = geo.live ? 1.0f : juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
+    const float weight = geo.live ? 1.0f : 0.32f + 0.68f * prox;
+    const auto* sound = samples[(size_t) i].get();
+
+    if (! geo.live && sound == nullptr)
+    {
+        juce::Path line;
+        line.startNewSubPath (geo.along (i, 0.0f));
+        for (int j = 4; j <= 196; j += 4)
+            line.lineTo (geo.along (i, (float) j / 199.0f));
+        juce::Path dashed;
+        const float dashes[] { 3.0f, 4.0f };
+        juce::PathStrokeType (0.7f).createDashedStroke (dashed, line, dashes, 2);
+        g.setColour (fibre.withAlpha (0.18f + 0.2f * prox));
+        g.fillPath (dashed);
+        return;
+    }
+
+    // The live buffer is read from its write head on, so the oldest input is at the left end.
+    const int liveHead = (int) (juce::jlimit (0.0f, 1.0f, snapshot.liveWrite) * 512.0f);
+    const float depth = geo.live ? geo.band / 1.5f : geo.band / 5.0f;
+    for (int k = 0; k < 5; ++k)
+    {
+        juce::Path rope;
+        for (int j = 0; j < kRopePoints; ++j)
+        {
+            const float u = (float) j / (float) (kRopePoints - 1);
+            const float e = geo.live
+                                ? juce::jlimit (0.0f, 1.0f, 1.6f * snapshot.livePeaks[(size_t) ((liveHead + (int) (u * 511.0f)) % 512)])
+                                : sound->peaks[(size_t) juce::jlimit (0, 511, (int) (u * 511.0f))];
+            const float wave = std::sin (37.0f * u + 1.7f * (float) k + (float) i);
+            const auto c = geo.along (i, u);
+            const float y = c.y + 0.3f * depth * e * (0.5f * (float) (k - 2) + 0.35f * e * wave);
+            if (j == 0)
+                rope.startNewSubPath (c.x, y);
+            else
+                rope.lineTo (c.x, y);
+        }
+        const bool middle = k == 2;
+        g.setColour (fibre.withAlpha (middle ? weight * 0.85f : weight * (0.22f + 0.08f * (float) std::abs (k - 2))));
+        g.strokePath (rope, juce::PathStrokeType (middle ? 1.1f : 0.6f));
+    }
+
+    if (frost > 0.01f)
+    {
+        // All of a rope's crystals are stroked as one path: one fill instead of ninety.
+        juce::Path ice;
+        const auto ui = (std::uint32_t) i;
+        for (std::uint32_t n = 0; n < (std::uint32_t) kCrystals; ++n)
+        {
+            const std::uint32_t a = ui * 0x76bd4a11u + 0x667c44a7u + n * 0x165667b1u;
+            const std::uint32_t b = 0x8e512fd6u - ui * 0x4b897191u + n * 0x165667b1u;
+            const float length = (3.0f + 8.0f * hash (a)) * frost;
+            const float angle = (hash (b) - 0.5f) * 0.8f * juce::MathConstants<float>::pi
+                                + (n % 2 == 0 ? -0.5f : 0.5f) * juce::MathConstants<float>::pi;
+            const auto start = geo.along (i, (float) n / 89.0f);
+            ice.startNewSubPath (start);
+            ice.lineTo (start.x + length * std::cos (angle), start.y + length * std::sin (angle));
+        }
+        g.setColour (juce::Colours::white.withAlpha (0.8f * frost * weight));
+        g.strokePath (ice, juce::PathStrokeType (0.6f));
+    }
+}
+
+void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
+    const auto dropColour = towardWhite (look[9], 0.6f * frost);
+    const float rowH = geo.band / 5.0f;
+    const int count = juce::jlimit (0, Engine::kSnapshotDrops, snapshot.dropCount);
+
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& d = snapshot.drops[(size_t) n];
+        const float u = juce::jlimit (0.0f, 1.0f, d.position);
+        const float x = 20.0f + geo.span * u;
+        const float yc = geo.live ? geo.along (0, u).y
+                                  : geo.top + ((float) juce::jlimit (0, 4, d.thread) + 0.35f) * rowH + 4.0f * 0.45f * rowH * u * (1.0f - u);
+        const float yd = yc + 6.0f + juce::jlimit (-0.45f * rowH, 0.55f * rowH, -0.03f * rowH * d.pitch);
+        const float lv = juce::jlimit (0.0f, 1.0f, d.level);
+        const float r = 1.8f + 5.5f * std::sqrt (lv) * juce::jlimit (0.4f, 1.0f, 25.0f * d.length + 0.4f);
+
+        if (std::abs (yd - yc) > 8.0f)
+        {
+            g.setColour (look[8].withAlpha (0.04f + 0.12f * lv));
+            g.drawLine (x, yc, x, yd - r, 0.5f);
+        }
+        const float tail = juce::jlimit (0.0f, 22.0f, 0.5f * d.length * geo.span);
+        g.setColour (dropColour.withAlpha (0.18f * lv));
+        g.drawLine (x, yd, d.reversed ? x + tail : x - tail, yd, 0.8f);
+
+        g.setColour (dropColour.withAlpha (0.25f + 0.6f * lv));
+        g.fillEllipse (x - r, yd - 1.15f * r, 2.0f * r, 2.3f * r);
+        g.setColour (juce::Colours::white.withAlpha (0.5f * lv));
+        const float hd = 0.6f * r;
+        g.fillEllipse (x - 0.35f * r - 0.5f * hd, yd - 0.4f * r - 0.5f * hd, hd, hd);
+    }
+}
+
+void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
+    const auto muted = look.mutedText();
+    const auto faint = look.faintText();
+
+    if (geo.live)
+    {
+        g.setFont (look.data (8.5f));
+        g.setColour (look[9].withAlpha ((juce::uint8) 0xcc));
+        const float y = geo.rowY (0);
+        g.drawText ("8 S AGO", juce::Rectangle<float> (24.0f, y - 22.0f, 50.0f, 10.0f), juce::Justification::centredLeft, true);
+        g.drawText (frost > 0.5f ? "HELD" : "NOW", juce::Rectangle<float> (20.0f + geo.span - 40.0f, y - 22.0f, 36.0f, 10.0f),
+                    juce::Justification::centredRight, true);
+    }
+    else
+    {
+        g.setFont (look.data (9.0f));
+        const int armed = processor.armedSlot;
+        for (int i = 0; i < Engine::kNumSlots; ++i)
+        {
+            const auto* sound = samples[(size_t) i].get();
+            const auto label = labelFor (i, sound, processor.slotFiles[(size_t) i], armed == i,
+                                         snapshot.recordState, snapshot.recordSeconds);
+            const float prox = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
+            switch (label.kind)
+            {
+                case Label::Kind::recording: g.setColour (look[11]); break;
+                case Label::Kind::missing: g.setColour (look[11].withAlpha ((juce::uint8) 0xe6)); break;
+                case Label::Kind::empty: g.setColour (hoverZone == Zone::threadName ? muted : faint); break;
+                case Label::Kind::loaded: g.setColour (prox > 0.5f ? look[9] : muted); break;
+            }
+            g.drawText (label.text, geo.nameLabel (i), juce::Justification::centredLeft, true);
+
+            // The level knob: a track filled from the bottom with the thread's shown level.
+            const float y = geo.rowY (i);
+            const float v = juce::jlimit (0.0f, 1.0f, shown (row::threadLevel (i)));
+            g.setColour (look[6]);
+            g.fillRoundedRectangle (geo.levelX + 7.0f, y - 9.0f, 4.0f, 18.0f, 1.5f);
+            g.setColour ((sound != nullptr ? look[9] : look[7]).withAlpha ((juce::uint8) (hoverZone == Zone::threadLevel ? 0xf2 : 0xb2)));
+            g.fillRoundedRectangle (geo.levelX + 7.0f, y - 9.0f + 18.0f * (1.0f - v), 4.0f, juce::jmax (0.0f, 18.0f * v), 1.5f);
+        }
+    }
+
+    g.setFont (look.data (9.5f));
+    if (caption)
+    {
+        g.setColour (muted);
+        g.drawText (caption(), juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (geo.w - 100.0f, 0.0f), juce::jmin (12.0f, juce::jmax (geo.h - 12.0f, 0.0f))),
+                    juce::Justification::centredLeft, true);
+    }
+
+    const float hh = juce::jmax (geo.h - 12.0f, 0.0f), bh = juce::jmin (12.0f, hh);
+    g.setColour (hoverZone != Zone::outside ? muted : faint);
+    g.drawText (hintFor (hoverZone), juce::Rectangle<float> (12.0f, 8.0f + hh - bh, juce::jmax (geo.w - 20.0f, 0.0f), bh),
+                juce::Justification::centredLeft, true);
+
+    if (! snapshot.hasSound && ! geo.live)
+    {
+        const float nh = juce::jmin (18.0f, geo.band);
+        g.setFont (look.font (12.0f));
+        g.setColour (look[11]);
+        g.drawText ("NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
+                    juce::Rectangle<float> (2.0f, geo.top + geo.band - nh, juce::jmax (geo.w, 0.0f), nh),
+                    juce::Justification::centred, true);
+    }
+
+    if (dragHover)
+    {
+        g.setColour (look[9].withAlpha ((juce::uint8) 0xcc));
+        g.drawRoundedRectangle (4.0f, 4.0f, juce::jmax (geo.w - 4.0f, 0.0f), juce::jmax (geo.h - 4.0f, 0.0f), 4.0f, 1.5f);
+    }
+}
+
+} // namespace vorn::tessiva::ui
