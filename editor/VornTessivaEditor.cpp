@@ -2,6 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/Fit.h"
+#include "midimap/MidiMenu.h"
 #include "processor/VornTessivaProcessor.h"
 
 // Files: VornTessivaEditor.cpp (the frame: construction, sizing, status line, timer),
@@ -40,6 +41,12 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
 
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
+
+    // A popup click on a control opens its MIDI menu; a learn keeps the status line standing.
+    onMidiMenu = [this] (juce::Component& control, int target) {
+        ui::showMidiMenu (proc, target, &control, [this] (const juce::String& text) { say (text); });
+    };
+    midiLearnPending = [this] { return proc.midiMap->learnTarget.load() >= 0; };
 
     const float s = vorn::fit::openingScale (settings->getDoubleValue ("scale", 1.0), vorn::fit::freeArea (this));
     setSize (juce::roundToInt (canvasWidth * s), juce::roundToInt (canvasHeight * s));

@@ -4,6 +4,7 @@
 #include "engine/FactoryPresets.h"
 #include "engine/FactoryThread.h"
 #include "engine/SafeFiles.h"
+#include "midimap/FrontPanel.h"
 #include "processor/PadSetup.h"
 
 using namespace vorn::tessiva;
@@ -37,6 +38,10 @@ VornTessivaProcessor::VornTessivaProcessor()
     midiTargets.insert (midiTargets.end(), padEngine->axes.begin(), padEngine->axes.end());
     midiMap = std::make_unique<vorn::MidiMap> (std::move (midiTargets));
     midiFileNotice = midiMap->readDefault();
+    // The jobs controller maps assign by name, then their published description, rewritten
+    // only when it differs.
+    midiMap->jobs = frontPanelJobs();
+    writeProductDescription (*midiMap);
 
     putThread (0, makeFactoryThread (48000.0));
 
