@@ -20,6 +20,12 @@ namespace
 
 const juce::String kNotAMap { "NOT A VORN MAP" };
 
+// An object of names and values; the framework also calls a list an object.
+bool isMembers (const juce::var& v)
+{
+    return ! v.isArray() && v.getDynamicObject() != nullptr;
+}
+
 bool isNumber (const juce::var& v)
 {
     return v.isInt() || v.isInt64() || v.isDouble();
@@ -81,7 +87,7 @@ juce::String checkKey (const juce::var& object, const char* key, Kind kind, cons
         case Kind::whole:  fine = wholeNumber (v).has_value(); break;
         case Kind::number: fine = isNumber (v) && std::isfinite ((double) v); break;
         case Kind::flag:   fine = v.isBool() || (isNumber (v) && std::isfinite ((double) v)); break;
-        case Kind::object: fine = v.isObject(); break;
+        case Kind::object: fine = isMembers (v); break;
         case Kind::list:   fine = v.isArray(); break;
     }
     if (fine)
@@ -125,11 +131,11 @@ int MidiMap::matchesProduct (const juce::var& product) const
     {
         int best = 0;
         for (const auto& element : *list)
-            if (! element.isArray() && ! element.isObject())
+            if (! element.isArray() && ! isMembers (element))
                 best = std::max (best, matchesProduct (element));
         return best;
     }
-    if (product.isObject())
+    if (isMembers (product))
         return 0;
 
     const auto text = tessiva::upperCase (product.toString().trim());
@@ -143,7 +149,7 @@ int MidiMap::matchesProduct (const juce::var& product) const
 
 bool MidiMap::fitsProduct (const juce::var& json) const
 {
-    if (! json.isObject())
+    if (! isMembers (json))
         return false;
     const auto version = wholeNumber (json.getProperty ("vornmap", 0));
     if (! version || *version <= 0)
@@ -152,14 +158,14 @@ bool MidiMap::fitsProduct (const juce::var& json) const
     if (templates == nullptr || templates->isEmpty())
         return false;
     for (const auto& t : *templates)
-        if (t.isObject() && matchesProduct (t.getProperty ("product", "*")) > 0)
+        if (isMembers (t) && matchesProduct (t.getProperty ("product", "*")) > 0)
             return true;
     return false;
 }
 
 juce::String MidiMap::checkControllerMap (const juce::var& json)
 {
-    if (! json.isObject())
+    if (! isMembers (json))
         return "NOT AN OBJECT";
 
     auto problem = firstOf ({ checkKey (json, "vornmap", Kind::whole, {}), checkKey (json, "name", Kind::text, {}),
@@ -178,7 +184,7 @@ juce::String MidiMap::checkControllerMap (const juce::var& json)
         {
             const auto& c = controls->getReference (i);
             const auto where = "CONTROL " + juce::String (i + 1) + " ";
-            if (! c.isObject())
+            if (! isMembers (c))
                 return "CONTROL " + juce::String (i + 1) + " IS NOT AN OBJECT";
             problem = firstOf ({ checkKey (c, "id", Kind::text, where), checkKey (c, "channel", Kind::whole, where),
                                  checkKey (c, "note", Kind::whole, where), checkKey (c, "nrpn", Kind::whole, where),
@@ -192,7 +198,7 @@ juce::String MidiMap::checkControllerMap (const juce::var& json)
         {
             const auto& t = templates->getReference (i);
             const auto where = "TEMPLATE " + juce::String (i + 1) + " ";
-            if (! t.isObject())
+            if (! isMembers (t))
                 return "TEMPLATE " + juce::String (i + 1) + " IS NOT AN OBJECT";
 
             const auto product = t.getProperty ("product", "*");
@@ -211,7 +217,7 @@ juce::String MidiMap::checkControllerMap (const juce::var& json)
                 {
                     const auto& a = assign->getReference (k);
                     const auto at = where + "ASSIGNMENT " + juce::String (k + 1) + " ";
-                    if (! a.isObject())
+                    if (! isMembers (a))
                         return where + "ASSIGNMENT " + juce::String (k + 1) + " IS NOT AN OBJECT";
                     // "action" may be anything: only a name names an action, a number counts as missing.
                     problem = firstOf ({ checkKey (a, "control", Kind::text, at), checkKey (a, "param", Kind::text, at),
@@ -236,7 +242,7 @@ MidiMap::LoadResult MidiMap::loadControllerMap (const juce::var& json, const juc
         return r;
     };
 
-    if (! json.isObject())
+    if (! isMembers (json))
         return refuse (kNotAMap);
     if (json.hasProperty ("vornmap") && ! wholeNumber (json["vornmap"]))
         return refuse (kNotAMap + ": " + quoted ("vornmap") + " IS NOT A WHOLE NUMBER IN RANGE");
@@ -477,7 +483,7 @@ MidiMap::MapListing MidiMap::listControllerMaps (const std::function<bool()>& ke
         }
 
         // Maps of a newer version are listed, so that picking one says so; their keys are theirs.
-        const auto version = json->isObject() ? wholeNumber (json->getProperty ("vornmap", 0)) : std::optional<int>();
+        const auto version = isMembers (*json) ? wholeNumber (json->getProperty ("vornmap", 0)) : std::optional<int>();
         if (! version || *version <= 0)
         {
             say (kNotAMap);
