@@ -2,53 +2,18 @@
 // stand-in sound on thread 1. Counters: rtf (seconds of audio per second of CPU time) and
 // drops (mean number of active drops per call).
 #include "engine/Engine.h"
-#include "support/DenseSettings.h"
-#include "support/SyntheticSound.h"
+#include "EngineScenarios.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <memory>
 
 using vorn::tessiva::Engine;
-using vorn::tessiva::ParamValues;
 using vorn::tessiva::Transport;
-namespace row = vorn::tessiva::row;
-namespace envelope = vorn::tessiva::envelope;
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kChunk = 64;
-
-enum class Scenario { init, dense, keys, live };
-
-ParamValues defaults()
-{
-    ParamValues v {};
-    for (int i = 0; i < vorn::tessiva::kNumParams; ++i)
-        v[(size_t) i] = vorn::tessiva::getParamSpec (i).def;
-    return v;
-}
-
-void put (Engine& e, int slot, std::shared_ptr<const vorn::tessiva::Sample> s)
-{
-    const juce::SpinLock::ScopedLockType lock (e.slotLock);
-    e.slots[(size_t) slot] = std::move (s);
-}
-
-void noteOn (Engine& e, int voice, int note)
-{
-    auto& v = e.voices[(size_t) voice];
-    v.note = note;
-    v.gain = 100.0f / 127.0f;
-    v.held = true;
-    v.sustained = false;
-    v.state = envelope::attack;
-    v.countdown = 0.0;
-    v.burstLeft = 0;
-    v.order = ++e.noteCounter;
-}
+using vorn::bench::Scenario;
 
 double threadSeconds()
 {
@@ -60,45 +25,14 @@ double threadSeconds()
 void runScenario (benchmark::State& state, Scenario scenario)
 {
     juce::ScopedNoDenormals noDenormals;
-    auto engine = std::make_unique<Engine>();
-    Engine& e = *engine;
-    e.prepare (kRate);
-    auto v = defaults();
-
-    put (e, 0, vorn::test::makeSyntheticThread (8.0, kRate, 1976));
-    if (scenario == Scenario::dense || scenario == Scenario::keys)
-    {
-        for (int i = 1; i < 5; ++i)
-            put (e, i, vorn::test::makeSyntheticThread (4.0, i == 4 ? 96000.0 : kRate, 1976u + (unsigned) i));
-        v = vorn::test::withDenseDrops (v);
-    }
-    if (scenario == Scenario::keys)
-    {
-        v[row::keysOn] = 1.0f;
-        const int notes[] { 48, 52, 55, 60, 64, 67, 72, 76 };
-        for (int i = 0; i < 8; ++i)
-            noteOn (e, i, notes[i]);
-    }
-    if (scenario == Scenario::live)
-        v[row::source] = 1.0f;
-
-    juce::AudioBuffer<float> io (2, kChunk);
+    vorn::bench::ScenarioSetup setup (scenario);
+    Engine& e = *setup.engine;
+    const auto& v = setup.values;
+    juce::AudioBuffer<float> io (2, vorn::bench::kChunk);
     Transport t;
-    std::uint32_t x = 12345;
-    auto fill = [&]
-    {
-        for (int c = 0; c < 2; ++c)
-        {
-            float* d = io.getWritePointer (c);
-            for (int i = 0; i < kChunk; ++i)
-            {
-                x = x * 1664525u + 1013904223u;
-                d[i] = scenario == Scenario::live ? ((float) (x >> 8) / 16777216.0f - 0.5f) * 0.5f : 0.0f;
-            }
-        }
-    };
+    auto fill = [&] { setup.fill (io); };
 
-    const int warmUpChunks = (int) (2.0 * kRate) / kChunk;
+    const int warmUpChunks = (int) (2.0 * vorn::bench::kRate) / vorn::bench::kChunk;
     for (int i = 0; i < warmUpChunks; ++i)
     {
         fill();
@@ -111,7 +45,7 @@ void runScenario (benchmark::State& state, Scenario scenario)
     for (auto _ : state)
     {
         // 1 s of audio per iteration; the input fill is not timed.
-        for (int i = 0; i < (int) kRate / kChunk; ++i)
+        for (int i = 0; i < (int) vorn::bench::kRate / vorn::bench::kChunk; ++i)
         {
             fill();
             const double t0 = threadSeconds();
@@ -122,7 +56,7 @@ void runScenario (benchmark::State& state, Scenario scenario)
         }
         benchmark::DoNotOptimize (io.getReadPointer (0));
     }
-    const double audioSeconds = (double) chunks * kChunk / kRate;
+    const double audioSeconds = (double) chunks * vorn::bench::kChunk / vorn::bench::kRate;
     state.counters["rtf"] = benchmark::Counter (audioSeconds / std::max (cpu, 1e-12));
     state.counters["drops"] = benchmark::Counter (dropSum / (double) std::max<std::int64_t> (chunks, 1));
 }

@@ -119,6 +119,7 @@ void Engine::reset()
     livePeaks.fill (0.0f);
     liveWrite = 0;
     liveWritten = 0;
+    liveBin = liveBinStart = liveBinEnd = 0; // worked out again for the ring's length
 
     for (auto& v : voices)
         v = Stream {};
@@ -315,6 +316,20 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
         float* copyR = inputCopy[1].data();
         float blockInputPeak = 0.0f;
 
+        // What holds for the whole sub-block is set once: ESCARCHA resting at 0, a SCAN of 0 (the
+        // phase stays where it is, so the light does too), the main stream's level at either end,
+        // the voices outside attack and release. Each gives the bits the sample loop would.
+        const bool frostResting = frost <= 0.0f && cv.frostStep <= 0.0f;
+        const double scanStep = (double) cv.scan / cv.scanLength;
+        const bool scanResting = cv.scan == 0.0f && scanPhase >= 0.0 && scanPhase < 1.0 && ! std::signbit (scanPhase);
+        const bool lightResting = frostResting && scanResting;
+        if (lightResting)
+            moveLight (cv);
+        const bool mainResting = (mainLevel >= 1.0f && cv.mainStep >= 0.0f) || (mainLevel <= 0.0f && cv.mainStep <= 0.0f);
+        if (mainResting)
+            std::fill (levelCurves[kNumVoices], levelCurves[kNumVoices] + n, mainLevel);
+        const std::uint32_t movingEnvelopes = holdSteadyEnvelopes (n);
+
         // Clock, light, envelopes and drop starts move sample by sample, so a drop starts on
         // its own sample; the rendering then runs over the whole sub-block.
         for (int j = 0; j < n; ++j)
@@ -325,17 +340,24 @@ void Engine::process (const ParamValues& values, juce::AudioBuffer<float>& io, c
             copyL[j] = l;
             copyR[j] = r;
 
-            frost = std::clamp (frost + cv.frostStep, 0.0f, 1.0f);
+            if (! frostResting)
+                frost = std::clamp (frost + cv.frostStep, 0.0f, 1.0f);
             if (! cv.escarcha)
             {
                 writeLiveRing (l, r);
-                scanPhase = fractionalPart (scanPhase + (double) cv.scan / cv.scanLength);
+                if (! scanResting)
+                    scanPhase = fractionalPart (scanPhase + scanStep);
             }
-            moveLight (cv);
-            advanceEnvelopes (cv, j);
+            if (! lightResting)
+                moveLight (cv);
+            if (movingEnvelopes != 0)
+                advanceEnvelopes (cv, j, movingEnvelopes);
 
-            mainLevel = std::clamp (mainLevel + cv.mainStep, 0.0f, 1.0f);
-            levelCurves[kNumVoices][j] = mainLevel;
+            if (! mainResting)
+            {
+                mainLevel = std::clamp (mainLevel + cv.mainStep, 0.0f, 1.0f);
+                levelCurves[kNumVoices][j] = mainLevel;
+            }
 
             if (cv.gridIndex > 0)
                 checkGridStep (cv, ppq);

@@ -187,6 +187,8 @@ public:
     int liveWrite = 0;
     std::array<float, kNumPeaks> livePeaks {};
     std::int64_t liveWritten = 0;
+    // The peak bin the write position is in, and the positions where it starts and ends.
+    int liveBin = 0, liveBinStart = 0, liveBinEnd = 0;
 
     // ---- drops
     std::array<Drop, kNumDrops> drops {};
@@ -246,11 +248,12 @@ public:
     };
     std::array<PendingRelease, kPendingReleases> pendingReleases;
 
-    // The drop renderer's widest path: 0 the plain scalar loop, 1 SSE2, 2 AVX2 when the CPU has it
-    // (the default). Every path gives the same bits. It stays in the shipped engine so the render
-    // test can hold the narrower paths, which an AVX2 machine never takes, to the same bits.
-    // Process-wide: not to be changed while any engine renders.
-    static inline int vectorRendering = 2;
+    // The drop renderer's widest path: 0 the plain scalar loop, 1 SSE2, 2 AVX2, 3 AVX-512 (the
+    // default; each falls back to the one below where the CPU lacks it). Every path gives the same
+    // bits. It stays in the shipped engine so the render test can hold the narrower paths, which a
+    // wider machine never takes, to the same bits. Process-wide: not to be changed while any
+    // engine renders.
+    static inline int vectorRendering = 3;
 
     // Starts at most one drop; only process calls it.
     void spawn (const ParamValues& values, Stream& stream, int streamIndex, float lightPosition,
@@ -299,7 +302,10 @@ private:
 
     // EngineRender.cpp
     void moveLight (const CallValues& cv) noexcept;
-    void advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept;
+    // Fills the level curves of the voices whose level holds for the sub-block and returns the
+    // others (bit i for voice i); advanceEnvelopes moves only those, one sample at a time.
+    std::uint32_t holdSteadyEnvelopes (int n) noexcept;
+    void advanceEnvelopes (const CallValues& cv, int sampleIndex, std::uint32_t moving) noexcept;
     void renderDrops (int n) noexcept;
     void endDrop (Drop& drop) noexcept;
 

@@ -13,9 +13,17 @@ void Engine::writeLiveRing (float left, float right) noexcept
     liveLeft[(size_t) w] = left;
     liveRight[(size_t) w] = right;
 
-    const auto length = (std::int64_t) liveLength;
-    const auto bin = (int) ((std::int64_t) w * kNumPeaks / length);
-    const bool entered = w == 0 || (int) ((std::int64_t) (w - 1) * kNumPeaks / length) != bin;
+    // Bin b holds the positions w with w·kNumPeaks / length = b; its bounds are worked out only
+    // when the write position leaves it, not with two divisions a sample.
+    if (w < liveBinStart || w >= liveBinEnd)
+    {
+        const auto length = (std::int64_t) liveLength;
+        liveBin = (int) ((std::int64_t) w * kNumPeaks / length);
+        liveBinStart = (int) (((std::int64_t) liveBin * length + kNumPeaks - 1) / kNumPeaks);
+        liveBinEnd = (int) (((std::int64_t) (liveBin + 1) * length + kNumPeaks - 1) / kNumPeaks);
+    }
+    const int bin = liveBin;
+    const bool entered = w == liveBinStart;
     const float before = entered ? 0.0f : livePeaks[(size_t) bin];
     livePeaks[(size_t) bin] = std::max ({ std::abs (left), std::abs (right), before });
 
@@ -58,6 +66,12 @@ void Engine::mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& 
     float* outL = io.getWritePointer (0, offset);
     float* outR = numChannels > 1 ? io.getWritePointer (1, offset) : nullptr;
 
+    // Neither can start inside the sub-block (both begin at the start of a call), so when idle
+    // at its start they are idle throughout.
+    const bool auditioning = holdsSound (auditionCurrent) || holdsSound (auditionPrevious);
+    const int takeState = recordState.load (std::memory_order_relaxed);
+    const bool recording = takeState == 1 || takeState == 2;
+
     for (int j = 0; j < n; ++j)
     {
         mixSmoothed += 0.002f * (targetMix - mixSmoothed);
@@ -85,11 +99,13 @@ void Engine::mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& 
         R *= gainSmoothed;
 
         float voiceL = 0.0f, voiceR = 0.0f;
-        auditionPair (voiceL, voiceR);
+        if (auditioning)
+            auditionPair (voiceL, voiceR);
         L += 0.8f * voiceL;
         R += 0.8f * voiceR;
 
-        recordSample (l, r, voiceL, voiceR);
+        if (recording)
+            recordSample (l, r, voiceL, voiceR);
 
         // Finiteness is tested before the limiter (which would map an infinity to 1): reset once
         // and output silence for the rest of this sub-block; the smoothers restart from their

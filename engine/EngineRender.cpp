@@ -1,5 +1,6 @@
 // The light, the KEYS envelopes and drop rendering.
 #include "engine/Engine.h"
+#include "engine/DropSpan.h"
 #include "engine/Phase.h"
 
 #include <algorithm>
@@ -323,6 +324,24 @@ namespace
 #else
  #define VORN_ENGINE_AVX2 0
 #endif
+
+#if VORN_ENGINE_SSE
+    // Asks for the frames a drop reads in the next chunk, into the second-level cache (the
+    // first holds too few for a couple of hundred drops): each drop reads a fresh stretch every
+    // chunk, too many streams for the hardware to foresee, and the reads would wait on memory.
+    inline void prefetchSpan (const Source& src, bool stereo, double readPos, double step, int n) noexcept
+    {
+        const double end = readPos + (double) n * step;
+        const int a = (int) std::max (0.0, std::min (readPos, end) - 1.0);
+        const int b = (int) std::min ((double) src.frames - 1.0, std::max (readPos, end) + 2.0);
+        for (int i = a; i < b + 16; i += 16)
+        {
+            _mm_prefetch ((const char*) (src.left + std::min (i, b)), _MM_HINT_T1);
+            if (stereo)
+                _mm_prefetch ((const char*) (src.right + std::min (i, b)), _MM_HINT_T1);
+        }
+    }
+#endif
 }
 
 void Engine::moveLight (const CallValues& cv) noexcept
@@ -340,10 +359,27 @@ void Engine::moveLight (const CallValues& cv) noexcept
     position = (float) fractionalPart (c + (double) frost * d);
 }
 
-void Engine::advanceEnvelopes (const CallValues& cv, int sampleIndex) noexcept
+std::uint32_t Engine::holdSteadyEnvelopes (int n) noexcept
 {
+    // Voices change state between calls; inside one only the attack and the release move.
+    std::uint32_t moving = 0;
     for (int i = 0; i < kNumVoices; ++i)
     {
+        const auto& v = voices[(size_t) i];
+        if (v.state == envelope::attack || v.state == envelope::release)
+            moving |= 1u << i;
+        else
+            std::fill (levelCurves[i], levelCurves[i] + n, v.level);
+    }
+    return moving;
+}
+
+void Engine::advanceEnvelopes (const CallValues& cv, int sampleIndex, std::uint32_t moving) noexcept
+{
+    for (int i = 0; moving != 0; ++i, moving >>= 1)
+    {
+        if ((moving & 1u) == 0)
+            continue;
         auto& v = voices[(size_t) i];
         switch (v.state)
         {
@@ -388,28 +424,36 @@ void Engine::renderDrops (int n) noexcept
     if (activeDrops <= 0)
         return;
 
-    for (auto& d : drops)
+    // The sound a drop reads; false when its thread holds none.
+    const auto sourceOf = [this] (const Drop& d, Source& src, bool& stereo) noexcept
     {
-        if (! d.active)
-            continue;
-
-        Source src {};
-        bool stereo = true;
+        stereo = true;
         if (d.live)
         {
             src = { liveLeft.data(), liveRight.data(), liveLength };
+            return true;
         }
-        else
+        const Sample* s = activeSlots[(size_t) d.slot].get();
+        if (s == nullptr || s->buffer.getNumSamples() <= 0 || s->buffer.getNumChannels() <= 0)
+            return false;
+        stereo = s->buffer.getNumChannels() > 1;
+        src = { s->buffer.getReadPointer (0), s->buffer.getReadPointer (stereo ? 1 : 0), s->buffer.getNumSamples() };
+        return true;
+    };
+
+    for (size_t index = 0; index < drops.size(); ++index)
+    {
+        auto& d = drops[index];
+        if (! d.active)
+            continue;
+
+
+        Source src {};
+        bool stereo = true;
+        if (! sourceOf (d, src, stereo))
         {
-            const Sample* s = activeSlots[(size_t) d.slot].get();
-            if (s == nullptr || s->buffer.getNumSamples() <= 0 || s->buffer.getNumChannels() <= 0)
-            {
-                endDrop (d);
-                continue;
-            }
-            stereo = s->buffer.getNumChannels() > 1;
-            src = { s->buffer.getReadPointer (0), s->buffer.getReadPointer (stereo ? 1 : 0),
-                    s->buffer.getNumSamples() };
+            endDrop (d);
+            continue;
         }
 
         const float* level = levelCurves[d.stream >= 0 ? d.stream : kNumVoices];
@@ -420,8 +464,16 @@ void Engine::renderDrops (int n) noexcept
             const float scale = 1024.0f / (float) d.length;
             const float* table = windows[d.shape];
             bool done = false;
+            if (vectorRendering >= 3)
+            {
+                DropSpan span { src.left, src.right, src.frames, stereo, d.readPos, d.step, d.age, scale, table, level,
+                                d.gainLeft, d.gainRight, busL, busR, from, count };
+                done = renderDropSpanAvx512 (span);
+                if (done)
+                    d.readPos = wrapPosition (d.readPos + (double) count * d.step, (double) src.frames);
+            }
 #if VORN_ENGINE_AVX2
-            if (vectorRendering >= 2 && cpuHasAvx2())
+            if (! done && vectorRendering >= 2 && cpuHasAvx2())
                 done = stereo
                     ? renderSpanVector<true> (renderEights<true>, src, d.readPos, d.step, d.age, scale, table, level,
                                               d.gainLeft, d.gainRight, busL, busR, from, count)
@@ -443,6 +495,9 @@ void Engine::renderDrops (int n) noexcept
                 : renderSpan<false> (src, d.readPos, d.step, d.age, scale, table, level, d.gainLeft, d.gainRight,
                                      busL, busR, from, count);
             d.age += count;
+#if VORN_ENGINE_SSE
+            prefetchSpan (src, stereo, d.readPos, d.step, n);
+#endif
         }
 
         // A drop whose age reached its length ends at the next sample it would render.

@@ -4,6 +4,15 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ // GCC 12's AVX-512 headers start some casts from an undefined register and warn about it.
+ #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+ #define VORN_SPACE_AVX512 1
+#else
+ #define VORN_SPACE_AVX512 0
+#endif
+
 namespace vorn
 {
 
@@ -87,6 +96,213 @@ const std::array<SpaceReverb::Shape, SpaceReverb::numTypes> SpaceReverb::shapes 
 
 const std::array<double, 8> SpaceReverb::lineMs { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
 
+// What the lines read over one chunk, when every read lies further back than the chunk is long:
+// then no read sees a sample the chunk writes, and the eight lines can be read side by side for
+// the whole chunk before the mixing writes them.
+namespace
+{
+struct LinePass
+{
+    const float* store;
+    const int* start;
+    const int* length;
+    const double* longest;
+    const double* wrapAt;
+    const double* lineSamples;
+    const double* swayA;
+    const double* swayB;
+    const double* anchorDelay;
+    const double* anchor;
+    const int* steadyBack;      // held lines (all but 0 and 5 when the size holds): fixed offsets
+    const float* steadyBlend;
+    const double* steadyGain;
+    bool held, frozen;
+    int order;
+    double gainSlope;
+    float damp;
+    int count;
+    const double* factors;
+    const double* sine1;
+    const double* sine2;
+    const int* write;           // write positions at the chunk's start
+    float* damped;              // the lines' damping states, carried on
+    float (*y)[64];             // the lines' outputs: y[line][sample]
+};
+} // namespace
+
+#if VORN_SPACE_AVX512
+ #define VORN_AVX512 __attribute__ ((target ("avx512f,avx512dq,avx512vl")))
+
+namespace
+{
+bool cpuHasAvx512() noexcept
+{
+    static const bool has = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
+                            && __builtin_cpu_supports ("avx512vl");
+    return has;
+}
+
+// c + x·acc: one step of the series' nesting.
+VORN_AVX512 inline __m512d term (__m512d x, __m512d acc, double c) noexcept
+{
+    return _mm512_add_pd (_mm512_set1_pd (c), _mm512_mul_pd (x, acc));
+}
+
+// exponential() of eight values, term for term in the same order.
+template <int Order>
+VORN_AVX512 inline __m512d exponential8 (__m512d x) noexcept
+{
+    __m512d t;
+    if constexpr (Order == 3)
+        t = _mm512_set1_pd (1.0 / 6.0);
+    else if constexpr (Order == 5)
+        t = term (x, term (x, _mm512_set1_pd (1.0 / 120.0), 1.0 / 24.0), 1.0 / 6.0);
+    else
+        t = term (x, term (x, term (x, term (x, _mm512_set1_pd (1.0 / 5040.0), 1.0 / 720.0), 1.0 / 120.0), 1.0 / 24.0), 1.0 / 6.0);
+    return term (x, term (x, term (x, t, 1.0 / 2.0), 1.0), 1.0);
+}
+
+// Rows r of eight samples' line outputs to y[line][at + r].
+VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps (t0, t2, 0x44), u1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const __m256 u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    const __m256 u4 = _mm256_shuffle_ps (t4, t6, 0x44), u5 = _mm256_shuffle_ps (t4, t6, 0xee);
+    const __m256 u6 = _mm256_shuffle_ps (t5, t7, 0x44), u7 = _mm256_shuffle_ps (t5, t7, 0xee);
+    _mm256_storeu_ps (y[0] + at, _mm256_permute2f128_ps (u0, u4, 0x20));
+    _mm256_storeu_ps (y[1] + at, _mm256_permute2f128_ps (u1, u5, 0x20));
+    _mm256_storeu_ps (y[2] + at, _mm256_permute2f128_ps (u2, u6, 0x20));
+    _mm256_storeu_ps (y[3] + at, _mm256_permute2f128_ps (u3, u7, 0x20));
+    _mm256_storeu_ps (y[4] + at, _mm256_permute2f128_ps (u0, u4, 0x31));
+    _mm256_storeu_ps (y[5] + at, _mm256_permute2f128_ps (u1, u5, 0x31));
+    _mm256_storeu_ps (y[6] + at, _mm256_permute2f128_ps (u2, u6, 0x31));
+    _mm256_storeu_ps (y[7] + at, _mm256_permute2f128_ps (u3, u7, 0x31));
+}
+
+// The scalar line loop's arithmetic, one line per lane (so its bits).
+template <int Order, bool Frozen, bool Held>
+VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
+{
+    const __m512d lineSamples = _mm512_loadu_pd (p.lineSamples);
+    const __m512d swayA = _mm512_loadu_pd (p.swayA), swayB = _mm512_loadu_pd (p.swayB);
+    const __m512d longest = _mm512_loadu_pd (p.longest), wrapAt = _mm512_loadu_pd (p.wrapAt);
+    const __m512d anchorDelay = _mm512_loadu_pd (p.anchorDelay), anchor = _mm512_loadu_pd (p.anchor);
+    const __m512d steadyGain = _mm512_loadu_pd (p.steadyGain);
+    const __m512d two = _mm512_set1_pd (2.0), slope = _mm512_set1_pd (p.gainSlope);
+    const __m256i length = _mm256_loadu_si256 ((const __m256i*) p.length);
+    const __m256i start = _mm256_loadu_si256 ((const __m256i*) p.start);
+    const __m256i back = _mm256_loadu_si256 ((const __m256i*) p.steadyBack);
+    const __m256 blend = _mm256_loadu_ps (p.steadyBlend);
+    const __m256i one = _mm256_set1_epi32 (1), zero = _mm256_setzero_si256();
+    const __m256 damp = _mm256_set1_ps (p.damp);
+    const __mmask8 held = Held ? (__mmask8) 0xde : (__mmask8) 0; // every line but 0 and 5
+    __m256i write = _mm256_loadu_si256 ((const __m256i*) p.write);
+    __m256 damped = _mm256_loadu_ps (p.damped);
+    __m256 rows[8];
+
+    for (int c = 0; c < p.count; ++c)
+    {
+        __m512d len = _mm512_mul_pd (lineSamples, _mm512_set1_pd (p.factors[c]));
+        len = _mm512_add_pd (len, _mm512_mul_pd (swayA, _mm512_set1_pd (p.sine1[c])));
+        len = _mm512_add_pd (len, _mm512_mul_pd (swayB, _mm512_set1_pd (p.sine2[c])));
+        const __m512d d = _mm512_max_pd (two, _mm512_min_pd (len, longest));
+        __m512d pos = _mm512_sub_pd (_mm512_cvtepi32_pd (write), d);
+        pos = _mm512_mask_add_pd (pos, _mm512_cmp_pd_mask (pos, _mm512_setzero_pd(), _CMP_LT_OQ), pos, wrapAt);
+        __m256i k = _mm512_cvttpd_epi32 (pos);
+        __m256 f = _mm512_cvtpd_ps (_mm512_sub_pd (pos, _mm512_cvtepi32_pd (k)));
+        k = _mm256_mask_sub_epi32 (k, _mm256_cmpge_epi32_mask (k, length), k, length);
+        if constexpr (Held)
+        {
+            __m256i kh = _mm256_sub_epi32 (write, back);
+            kh = _mm256_mask_add_epi32 (kh, _mm256_cmplt_epi32_mask (kh, zero), kh, length);
+            k = _mm256_mask_blend_epi32 (held, k, kh);
+            f = _mm256_mask_blend_ps (held, f, blend);
+        }
+        __m256i k1 = _mm256_add_epi32 (k, one);
+        k1 = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (k1, length), k1, zero);
+        const __m256 a = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k), 4);
+        const __m256 b = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k1), 4);
+        const __m256 read = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
+        damped = _mm256_add_ps (damped, _mm256_mul_ps (_mm256_sub_ps (read, damped), damp));
+
+        __m256 y;
+        if constexpr (Frozen)
+        {
+            y = damped;
+        }
+        else
+        {
+            const __m512d change = _mm512_mul_pd (slope, _mm512_sub_pd (d, anchorDelay));
+            __m512d gain;
+            if constexpr (Order == 0)
+            {
+                alignas (64) double ch[8], g[8];
+                _mm512_store_pd (ch, change);
+                for (int j = 0; j < 8; ++j)
+                    g[j] = ch[j] == 0.0 ? p.anchor[j] : p.anchor[j] * std::exp (ch[j]);
+                gain = _mm512_load_pd (g);
+            }
+            else
+            {
+                gain = _mm512_mask_blend_pd (_mm512_cmp_pd_mask (change, _mm512_setzero_pd(), _CMP_EQ_OQ),
+                                             _mm512_mul_pd (anchor, exponential8<Order> (change)), anchor);
+            }
+            if constexpr (Held)
+                gain = _mm512_mask_blend_pd (held, gain, steadyGain);
+            y = _mm512_cvtpd_ps (_mm512_mul_pd (_mm512_cvtps_pd (damped), gain));
+        }
+
+        // Eight samples' outputs turned into eight lines' runs of samples.
+        rows[c & 7] = y;
+        if ((c & 7) == 7)
+            storeTransposed (rows, p.y, c - 7);
+        else if (c == p.count - 1)
+            for (int r = 0; r <= (c & 7); ++r)
+            {
+                alignas (32) float lane[8];
+                _mm256_store_ps (lane, rows[r]);
+                for (int j = 0; j < 8; ++j)
+                    p.y[j][c - (c & 7) + r] = lane[j];
+            }
+
+        write = _mm256_add_epi32 (write, one);
+        write = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (write, length), write, zero);
+    }
+    _mm256_storeu_ps (p.damped, damped);
+}
+
+template <bool Frozen, bool Held>
+VORN_AVX512 void readLinesForOrder (const LinePass& p) noexcept
+{
+    switch (p.order)
+    {
+        case 3:  readLinesAvx512<3, Frozen, Held> (p); break;
+        case 5:  readLinesAvx512<5, Frozen, Held> (p); break;
+        case 7:  readLinesAvx512<7, Frozen, Held> (p); break;
+        default: readLinesAvx512<0, Frozen, Held> (p); break;
+    }
+}
+
+void readLines (const LinePass& p) noexcept
+{
+    if (p.frozen)
+        p.held ? readLinesAvx512<0, true, true> (p) : readLinesAvx512<0, true, false> (p);
+    else
+        p.held ? readLinesForOrder<false, true> (p) : readLinesForOrder<false, false> (p);
+}
+} // namespace
+#else
+namespace
+{
+bool cpuHasAvx512() noexcept { return false; }
+void readLines (const LinePass&) noexcept {}
+}
+#endif
+
 float SpaceReverb::onePole (double frequency, double sampleRate) noexcept
 {
     return (float) (1.0 - std::exp (-twoPi * frequency / sampleRate));
@@ -121,11 +337,15 @@ void SpaceReverb::prepare (double sampleRate)
         diffusers[d].assign ((size_t) diffuserLength[d], 0.0f);
     }
 
-    for (size_t j = 0; j < lines.size(); ++j)
+    int storeLength = 0;
+    for (size_t j = 0; j < lineMs.size(); ++j)
     {
-        lines[j].assign ((size_t) std::floor (r * 2.2 * lineMs[j] / 1000.0) + 64, 0.0f);
+        lineStart[j] = storeLength;
+        lineLength[j] = (int) std::floor (r * 2.2 * lineMs[j] / 1000.0) + 64;
+        storeLength += lineLength[j];
         lineSamples[j] = lineMs[j] * r / 1000.0;
     }
+    lineStore.assign ((size_t) storeLength, 0.0f);
 
     shimmerRing.assign ((size_t) std::floor (0.1 * r) + 8, 0.0f);
 
@@ -171,8 +391,7 @@ void SpaceReverb::reset()
         std::fill (ring.begin(), ring.end(), 0.0f);
     diffuserPos = {};
 
-    for (auto& ring : lines)
-        std::fill (ring.begin(), ring.end(), 0.0f);
+    std::fill (lineStore.begin(), lineStore.end(), 0.0f);
     lineWrite = {};
     lineDamp = {};
     modPhase = 0.0;
@@ -211,7 +430,7 @@ void SpaceReverb::reset()
 
 void SpaceReverb::process (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
 {
-    if (lines[0].empty() || springs[0].ring.empty())
+    if (lineStore.empty() || springs[0].ring.empty())
         return;
 
     const int t = limit (params.type, 0, numTypes - 1);
@@ -328,8 +547,8 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
     std::array<float, 8> damped = lineDamp;
     for (size_t j = 0; j < 8; ++j)
     {
-        ring[j] = lines[j].data();
-        length[j] = (int) lines[j].size();
+        ring[j] = lineStore.data() + lineStart[j];
+        length[j] = lineLength[j];
         longest[j] = (double) (length[j] - 4);
         wrapAt[j] = (double) length[j];
         write[j] = lineWrite[j];
@@ -403,6 +622,128 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 const double change = gainSlope * (d - gainAnchorDelay[j]);
                 steadyGain[j] = change == 0.0 ? gainAnchor[j] : gainAnchor[j] * exponential (change, order);
             }
+        }
+
+        // Lines longer than the chunk (all but the shimmer's, which feeds on the previous sample's
+        // wet signal) are read side by side: the input and the sways first, then the lines, then
+        // the mixing that writes them.
+        if (wideLines && cpuHasAvx512() && ! shimmer && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
+            && std::min ({ diffuserLength[0], diffuserLength[1], diffuserLength[2], diffuserLength[3] }) > count
+            && (int) preDelay.size() - delay > count)
+        {
+            // The input, through the pre-delay and the diffusers. Each stage's ring is longer than
+            // the chunk, so every read is of a sample written before it: the stages run sample
+            // after sample over the whole chunk, in runs between the rings' wraps.
+            alignas (64) float x[chunk];
+            for (int c = 0; c < count; ++c)
+            {
+                const float left = inL != nullptr ? inL[start + c] : 0.0f;
+                const float right = inR != nullptr ? inR[start + c] : 0.0f;
+                x[c] = freeze ? 0.0f : (left + right) / 2.0f;
+            }
+            {
+                const int size = (int) preDelay.size();
+                float* ringData = preDelay.data();
+                for (int c = 0, w = preDelayWrite; c < count; ++c, w = w + 1 == size ? 0 : w + 1)
+                    ringData[w] = x[c];
+                int read = preDelayWrite - delay;
+                if (read < 0)
+                    read += size;
+                for (int c = 0; c < count; ++c, read = read + 1 == size ? 0 : read + 1)
+                    x[c] = ringData[read];
+                preDelayWrite = (preDelayWrite + count) % size;
+            }
+            for (size_t d = 0; d < 4; ++d)
+            {
+                float* ringData = diffusers[d].data();
+                for (int c = 0; c < count;)
+                {
+                    const int run = std::min (count - c, diffuserLength[d] - diffuserPos[d]);
+                    float* slot = ringData + diffuserPos[d];
+                    float* in = x + c;
+                    for (int k = 0; k < run; ++k)
+                    {
+                        const float out = slot[k] - g * in[k];
+                        slot[k] = in[k] + g * out;
+                        in[k] = out;
+                    }
+                    c += run;
+                    diffuserPos[d] += run;
+                    if (diffuserPos[d] == diffuserLength[d])
+                        diffuserPos[d] = 0;
+                }
+            }
+
+            std::array<double, chunk> sine1, sine2;
+            for (int c = 0; c < count; ++c)
+            {
+                sine1[(size_t) c] = sway1.sine;
+                sine2[(size_t) c] = sway2.sine;
+                modPhase += modStep;
+                if (modPhase >= 1.0)
+                {
+                    modPhase -= 1.0;
+                    syncSway();
+                }
+                else
+                {
+                    sway1.advance();
+                    sway2.advance();
+                }
+            }
+            lastShimmerOut = 0.0f;
+
+            alignas (64) float ys[8][chunk];
+            const LinePass pass { lineStore.data(), lineStart.data(), length.data(), longest.data(), wrapAt.data(),
+                                  lineSamples.data(), swayA.data(), swayB.data(), gainAnchorDelay.data(), gainAnchor.data(),
+                                  steadyBack.data(), steadyBlend.data(), steadyGain.data(), steady, freeze, order,
+                                  gainSlope, damp, count, factors.data(), sine1.data(), sine2.data(), write.data(),
+                                  damped.data(), ys };
+            readLines (pass);
+
+            // The mixing, sample after sample over the chunk, then each line's run written.
+            alignas (64) float mixed[8][chunk], feedIn[2][chunk], wetL[chunk], wetR[chunk];
+            for (int c = 0; c < count; ++c)
+            {
+                const float a0 = ys[0][c] + ys[1][c], a1 = ys[0][c] - ys[1][c], a2 = ys[2][c] + ys[3][c], a3 = ys[2][c] - ys[3][c];
+                const float a4 = ys[4][c] + ys[5][c], a5 = ys[4][c] - ys[5][c], a6 = ys[6][c] + ys[7][c], a7 = ys[6][c] - ys[7][c];
+                const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+                const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+                mixed[0][c] = b0 + b4;
+                mixed[1][c] = b1 + b5;
+                mixed[2][c] = b2 + b6;
+                mixed[3][c] = b3 + b7;
+                mixed[4][c] = b0 - b4;
+                mixed[5][c] = b1 - b5;
+                mixed[6][c] = b2 - b6;
+                mixed[7][c] = b3 - b7;
+                feedIn[0][c] = 0.35f * x[c];
+                feedIn[1][c] = -0.35f * x[c];
+                wetL[c] = 0.3f * (ys[0][c] + ys[2][c] + ys[4][c] + ys[6][c]);
+                wetR[c] = 0.3f * (ys[1][c] + ys[3][c] + ys[5][c] + ys[7][c]);
+            }
+            for (size_t j = 0; j < 8; ++j)
+            {
+                const float* feed = feedIn[j & 1];
+                for (int c = 0; c < count;)
+                {
+                    const int run = std::min (count - c, length[j] - write[j]);
+                    float* slot = ring[j] + write[j];
+                    for (int k = 0; k < run; ++k)
+                        slot[k] = 0.35355338f * mixed[j][c + k] + feed[c + k];
+                    c += run;
+                    write[j] += run;
+                    if (write[j] == length[j])
+                        write[j] = 0;
+                }
+            }
+            for (int c = 0; c < count; ++c)
+            {
+                outL[start + c] += level * wetL[c];
+                outR[start + c] += level * wetR[c];
+            }
+            lastWetMono = (wetL[count - 1] + wetR[count - 1]) / 2.0f;
+            continue;
         }
 
         // The sample loop is built once for each case, so the type, freeze and series order cost

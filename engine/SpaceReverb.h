@@ -26,6 +26,10 @@ public:
 
     static constexpr int numTypes = 6;
 
+    /** Test hook: false runs the eight lines one at a time on every CPU; true (the default) runs
+        them side by side where the CPU has AVX-512. Both give the same bits. */
+    static inline bool wideLines = true;
+
     /** Sizes every ring for the rate (0 or less means 44100) and clears it. Not for the audio thread. */
     void prepare (double sampleRate);
 
@@ -151,7 +155,9 @@ private:
     std::array<int, 4> diffuserPos {};
     std::array<int, 4> diffuserLength {};
 
-    std::array<std::vector<float>, 8> lines;
+    // The eight lines share one allocation, so a vector pass reads all eight with one gather.
+    std::vector<float> lineStore;
+    std::array<int, 8> lineStart {}, lineLength {};
     std::array<int, 8> lineWrite {};
     std::array<float, 8> lineDamp {};
     double modPhase = 0.0;

@@ -57,6 +57,8 @@ public:
     void setValues (const vorn::tessiva::ParamValues& values, const juce::String& stepName);
     // ESCARCHA on or off, as one undo step.
     void toggleFreeze();
+    // The 75 values as the parameters hold them, each in its row's own units.
+    vorn::tessiva::ParamValues plainValues() const;
 
     // Notices for the status line; a notice while no handler is installed is dropped.
     std::function<void (const juce::String&)> onStatus;
@@ -99,7 +101,21 @@ public:
     bool showingOriginal = false;
     juce::Random random;
 
+    // RESET: every row of the parts named ("THREAD" .. "LFO", "SHORES") back to its default,
+    // and with SHORES the shores emptied, as one undo step named after the parts it touched.
+    struct ResetResult
+    {
+        juce::StringArray named;   // the parts the step names (SHORES only when a shore was set)
+        bool changed = false;      // false: everything named was already at its start, no step
+    };
+    ResetResult applyReset (const juce::StringArray& parts);
+
     // ---- shores and the VAIVÉN crossing
+    // RESET's hold on the shores until they live here: whether any shore B .. H is set, and
+    // emptying all eight inside the open undo step (so one undo brings them back with the
+    // values). Unset: there are no shores to reset.
+    std::function<bool()> shoresHeld;
+    std::function<void()> emptyShoresInStep;
 
     // ---- pad
     // Never null after construction; the block hands it the song, its timer moves the targets.

@@ -43,3 +43,28 @@ TEST_F (EditorPictures, WholeEditorInEachSkinAndLarger)
     e.setSize (1750, 1512);
     writePng (e.createComponentSnapshot (e.getLocalBounds()), "editor-noche-175-pad.png");
 }
+
+TEST_F (EditorPictures, RandomAndResetDocksOverTheEditorInEachSkin)
+{
+    auto& e = open();
+    e.tick();
+    for (auto [skin, suffix] : { std::pair { Skin::space, "noche" }, { Skin::vorn, "vorn" } })
+    {
+        currentSkin() = skin;
+        e.look.applyColours();
+        e.setSize (1000, 864);
+
+        e.toggleRandomDock();
+        ASSERT_NE (e.randomDock, nullptr);
+        e.randomDock->pick ({ "THREAD", "DROPS", "COLOR" });
+        e.randomDock->roll();
+        e.tick();
+        writePng (e.createComponentSnapshot (e.getLocalBounds()), juce::String ("dock-random-") + suffix + ".png");
+
+        e.toggleResetPanel();
+        ASSERT_NE (e.resetDock, nullptr);
+        e.tick();
+        writePng (e.createComponentSnapshot (e.getLocalBounds()), juce::String ("dock-reset-") + suffix + ".png");
+        e.toggleResetPanel();
+    }
+}

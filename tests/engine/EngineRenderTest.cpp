@@ -278,37 +278,44 @@ TEST (EngineRender, LiveSourcePlaysTheInput)
 
 TEST (EngineRender, VectorPathGivesTheSameBitsAsTheScalarLoop)
 {
-    auto render = [] (int vector)
+    // Long drops read their taps close together; short ones cross the window table quickly,
+    // and high pitches on a 96 kHz sound read taps far apart.
+    const struct { float sizeMs, pitch; } cases[] { { 700.0f, 0.0f }, { 5.0f, 24.0f }, { 40.0f, -30.0f } };
+    for (const auto& c : cases)
     {
-        Engine::vectorRendering = vector;
-        Engine e;
-        e.prepare (48000.0);
-        putOnThread (e, 0, makeSyntheticThread (1.0));
-        putOnThread (e, 1, makeSine (440.0, 20000, 44100.0));      // mono, another rate
-        putOnThread (e, 2, makeSyntheticThread (0.3, 96000.0, 7)); // short: drops wrap
-        auto v = dropsOnlyValues();
-        v[row::density] = 90.0f;
-        v[row::size] = 700.0f;
-        v[row::scatter] = 24.0f;
-        v[row::steps] = 0.0f;
-        v[row::reverse] = 0.5f;
-        v[row::weave] = 1.0f;
-        v[row::spray] = 1.0f;
-        auto out = run (e, v, 48000);
-        v[row::source] = 1.0f;
-        auto live = run (e, v, 24000, 64, {}, [] (std::int64_t i, float& l, float& r) { l = (float) std::sin (i * 0.02); r = -l; });
-        out.left.insert (out.left.end(), live.left.begin(), live.left.end());
-        out.right.insert (out.right.end(), live.right.begin(), live.right.end());
-        Engine::vectorRendering = 2;
-        return out;
-    };
-    const auto a = render (0);
-    for (int path : { 1, 2 })
-    {
-        const auto b = render (path);
-        ASSERT_EQ (a.left.size(), b.left.size());
-        EXPECT_EQ (0, std::memcmp (a.left.data(), b.left.data(), a.left.size() * sizeof (float))) << "path " << path;
-        EXPECT_EQ (0, std::memcmp (a.right.data(), b.right.data(), a.right.size() * sizeof (float))) << "path " << path;
+        auto render = [&c] (int vector)
+        {
+            Engine::vectorRendering = vector;
+            Engine e;
+            e.prepare (48000.0);
+            putOnThread (e, 0, makeSyntheticThread (1.0));
+            putOnThread (e, 1, makeSine (440.0, 20000, 44100.0));      // mono, another rate
+            putOnThread (e, 2, makeSyntheticThread (0.3, 96000.0, 7)); // short: drops wrap
+            auto v = dropsOnlyValues();
+            v[row::density] = 90.0f;
+            v[row::size] = c.sizeMs;
+            v[row::pitch] = c.pitch;
+            v[row::scatter] = 24.0f;
+            v[row::steps] = 0.0f;
+            v[row::reverse] = 0.5f;
+            v[row::weave] = 1.0f;
+            v[row::spray] = 1.0f;
+            auto out = run (e, v, 48000);
+            v[row::source] = 1.0f;
+            auto live = run (e, v, 24000, 64, {}, [] (std::int64_t i, float& l, float& r) { l = (float) std::sin (i * 0.02); r = -l; });
+            out.left.insert (out.left.end(), live.left.begin(), live.left.end());
+            out.right.insert (out.right.end(), live.right.begin(), live.right.end());
+            Engine::vectorRendering = 3;
+            return out;
+        };
+        const auto a = render (0);
+        for (int path : { 1, 2, 3 })
+        {
+            const auto b = render (path);
+            ASSERT_EQ (a.left.size(), b.left.size());
+            EXPECT_EQ (0, std::memcmp (a.left.data(), b.left.data(), a.left.size() * sizeof (float))) << "path " << path << " size " << c.sizeMs;
+            EXPECT_EQ (0, std::memcmp (a.right.data(), b.right.data(), a.right.size() * sizeof (float))) << "path " << path << " size " << c.sizeMs;
+        }
+        EXPECT_GT (peakOf (a.left), 0.01f) << c.sizeMs;
     }
-    EXPECT_GT (peakOf (a.left), 0.01f);
 }

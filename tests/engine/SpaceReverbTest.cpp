@@ -215,6 +215,37 @@ TEST (SpaceReverb, FreshInstancesAreBitIdentical)
     }
 }
 
+// The lines read side by side give the one-at-a-time loop's bits: while the size holds (it
+// starts where the glide rests), glides (the lengths move), and frozen.
+TEST (SpaceReverb, SideBySideLinesGiveTheSameBits)
+{
+    const auto input = noise (48000, 0.5f, 5);
+    auto renderWith = [&input] (bool wide, SpaceReverb::Params p)
+    {
+        SpaceReverb::wideLines = wide;
+        SpaceReverb reverb;
+        reverb.prepare (48000.0);
+        Stereo out (input.size());
+        run (reverb, &input, out, p, 0, 12000);
+        p.size = 0.0f;
+        run (reverb, &input, out, p, 12000, 30000);
+        p.freeze = true;
+        run (reverb, &input, out, p, 30000, 40000);
+        p.freeze = false;
+        p.decay = 0.2f;
+        run (reverb, &input, out, p, 40000);
+        SpaceReverb::wideLines = true;
+        return out;
+    };
+    for (int type = 0; type < SpaceReverb::numTypes; ++type)
+    {
+        const auto p = paramsFor (type, 3.0f);
+        const auto reference = renderWith (false, p);
+        EXPECT_TRUE (identical (reference, renderWith (true, p))) << typeName (type);
+        EXPECT_GT (rms (reference), 1.0e-3) << typeName (type);
+    }
+}
+
 // The reverb keeps running under level 0, so a later level reveals a tail already in progress.
 TEST (SpaceReverb, LevelZeroLeavesOutputsUntouchedButKeepsRinging)
 {
