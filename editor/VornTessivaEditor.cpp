@@ -2,7 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/Fit.h"
-#include "midimap/MidiMenu.h"
+#include "midimap/LearnMenu.h"
 #include "processor/VornTessivaProcessor.h"
 
 // Files: VornTessivaEditor.cpp (the frame: construction, sizing, status line, timer),
@@ -51,7 +51,10 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
 
     // A popup click on a control opens its MIDI menu; a learn keeps the status line standing.
     onMidiMenu = [this] (juce::Component& control, int target) {
-        ui::showMidiMenu (proc, target, &control, [this] (const juce::String& text) { say (text); });
+        const auto facts = ui::midiMenuFacts (proc, target);
+        showMidiMenuOf (control, facts, [this, target, label = facts.description] (int result) {
+            ui::answerMidiMenu (proc, target, label, result, [this] (const juce::String& text) { say (text); });
+        });
     };
     midiLearnPending = [this] { return proc.midiMap->learnTarget.load() >= 0; };
 

@@ -2,7 +2,7 @@
 // editor opening the menu on a popup click.
 #include "editor/VornTessivaEditor.h"
 #include "midimap/MidiFixture.h"
-#include "midimap/MidiMenu.h"
+#include "midimap/LearnMenu.h"
 
 #include <memory>
 #include <optional>
@@ -27,9 +27,11 @@ std::ostream& operator<< (std::ostream& out, const Item& item) { return out << i
 // Records the menus instead of showing them; puts the real shower back afterwards.
 struct MenuRecorder
 {
-    MenuRecorder()
+    MenuRecorder() { ui::midiMenuShower() = shower(); }
+
+    ui::MenuShower shower()
     {
-        ui::midiMenuShower() = [this] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, ui::MenuResult done) {
+        return [this] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, ui::MenuResult done) {
             items.clear();
             header = {};
             for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -222,6 +224,7 @@ TEST_F (MidiMenuTest, ARightClickOrCtrlClickOnAControlOpensItsMenuAndLearningHol
 {
     std::unique_ptr<VornTessivaEditor> editor (dynamic_cast<VornTessivaEditor*> (processor.createEditor()));
     ASSERT_NE (editor, nullptr);
+    editor->showMenu = menus.shower();
     auto& knob = editor->toneKnob;
 
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);

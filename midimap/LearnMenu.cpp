@@ -1,4 +1,4 @@
-#include "midimap/MidiMenu.h"
+#include "midimap/LearnMenu.h"
 
 #include "processor/VornTessivaProcessor.h"
 
@@ -68,26 +68,33 @@ void present (const juce::PopupMenu& menu, juce::Component* attachTo, std::funct
 
 } // namespace
 
-void showMidiMenu (VornTessivaProcessor& processor, int target, juce::Component* attachTo, Status status)
+MidiMenuFacts midiMenuFacts (VornTessivaProcessor& processor, int target)
 {
     const auto& map = *processor.midiMap;
-    const auto label = processor.describeMidiTarget (target);
-
-    juce::PopupMenu menu;
-    menu.addSectionHeader (label + "  |  MIDI");
-    menu.addItem (kLearn, "MIDI LEARN" + kLearnHint);
+    MidiMenuFacts facts;
+    facts.description = processor.describeMidiTarget (target);
     if (const auto link = shownLink (map, target))
-        menu.addItem (kForget, "FORGET MIDI  (" + vorn::MidiMap::describeControl (*link) + ")");
-    if (map.learnTarget.load() >= 0)
-        menu.addItem (kCancel, "CANCEL MIDI LEARN");
+        facts.link = vorn::MidiMap::describeControl (*link);
+    facts.learnPending = map.learnTarget.load() >= 0;
+    return facts;
+}
 
-    present (menu, attachTo, [&processor, target, label, status = std::move (status)] (int result) {
-        if (result == kLearn)
-            learn (processor, target, label, status);
-        else if (result == kForget)
-            forget (processor, target, label, status);
-        else if (result == kCancel)
-            cancel (processor, status);
+void answerMidiMenu (VornTessivaProcessor& processor, int target, const juce::String& label, int result,
+                     const Status& status)
+{
+    if (result == kLearn)
+        learn (processor, target, label, status);
+    else if (result == kForget)
+        forget (processor, target, label, status);
+    else if (result == kCancel)
+        cancel (processor, status);
+}
+
+void showMidiMenu (VornTessivaProcessor& processor, int target, juce::Component* attachTo, Status status)
+{
+    const auto facts = midiMenuFacts (processor, target);
+    present (midiMenu (facts), attachTo, [&processor, target, label = facts.description, status = std::move (status)] (int result) {
+        answerMidiMenu (processor, target, label, result, status);
     });
 }
 
