@@ -1,5 +1,6 @@
 #include "engine/SafeFiles.h"
 
+#include <cstring>
 #include <limits>
 
 #if ! JUCE_WINDOWS
@@ -10,6 +11,31 @@
 
 namespace vorn::files
 {
+
+namespace
+{
+// Bytes that are not UTF-8 would let a walk over the text's characters step past its end, and
+// overlong forms change length when the framework copies them: both are refused.
+bool isUtf8 (const char* bytes, int size)
+{
+    if (! juce::CharPointer_UTF8::isValidString (bytes, size))
+        return false;
+    // The bytes need not end in a zero; the text, as the framework reads it, ends at the first.
+    for (juce::CharPointer_UTF8 p (bytes); p.getAddress() < bytes + size && *p.getAddress() != 0;)
+    {
+        const auto* start = p.getAddress();
+        const auto c = p.getAndAdvance();
+        if ((size_t) (p.getAddress() - start) != juce::CharPointer_UTF8::getBytesRequiredFor (c))
+            return false;
+    }
+    return true;
+}
+
+bool isValidText (const juce::String& text)
+{
+    return isUtf8 (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+}
+} // namespace
 
 bool isRegularFile (const juce::File& file)
 {
@@ -92,9 +118,7 @@ std::optional<juce::String> readText (const juce::File& file, juce::int64 maxByt
         bytes += 3;
         size -= 3;
     }
-    // Text that is not UTF-8 is not ours, and a cut-off sequence would carry every later walk
-    // over the text past its end.
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    if (! isUtf8 (bytes, (int) size))
         return {};
     return juce::String::fromUTF8 (bytes, (int) size);
 }
@@ -124,13 +148,6 @@ bool skipPast (juce::String::CharPointerType& p, const char* end)
 
 } // namespace
 
-// A string made from bytes that are not UTF-8 would let a walk over its characters step past
-// its end.
-static bool isValidText (const juce::String& text)
-{
-    return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
-}
-
 int xmlDepth (const juce::String& text)
 {
     if (! isValidText (text))
@@ -153,7 +170,7 @@ int xmlDepth (const juce::String& text)
 
         // A processing instruction anywhere past the declaration (even inside a broken tag)
         // sends the framework's parser round in circles; none of our formats has one.
-        if (deepest == 0 && juce::String (p).contains ("<?"))
+        if (deepest == 0 && std::strstr (p.getAddress(), "<?") != nullptr)
             return -1;
 
         const bool closing = startsWith (p, "</");
@@ -262,6 +279,8 @@ bool replaceWithData (const juce::File& file, const void* data, size_t size)
         if (out.getStatus().failed())
             return false;
     }
+    // The stream does not report a short write (a full disk, a size limit): only a temporary
+    // file that holds every byte may replace the old one.
     if (temporary.getFile().getSize() != (juce::int64) size)
         return false;
     return temporary.overwriteTargetFileWithTemporary();

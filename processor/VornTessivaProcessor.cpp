@@ -32,8 +32,8 @@ VornTessivaProcessor::VornTessivaProcessor()
 
     padEngine = std::make_unique<vorn::pad::Engine> (apvts, makePadSetup (params));
 
-    // The MIDI map over the 75 rows and the four pad axes (MIDI targets 75 to 78), holding what
-    // its file held; a refused file is told once the editor listens.
+    // The MIDI map over the 75 rows and the pad engine's four axes (MIDI targets 75 to 78),
+    // holding what its file held; a refused file is told once the editor listens.
     std::vector<juce::RangedAudioParameter*> midiTargets (params.begin(), params.end());
     midiTargets.insert (midiTargets.end(), padEngine->axes.begin(), padEngine->axes.end());
     midiMap = std::make_unique<vorn::MidiMap> (std::move (midiTargets));

@@ -257,6 +257,7 @@ TEST (MidiMapFileAtStart, DamagedFilesChangeNothingAndSayOneLine)
         { "not text at all", std::string ("\xff\xfe\x00\x01<MIDI_MAP/>", 15), 0, true },
         { "a processing instruction among the elements", R"(<?xml version="1.0"?><MIDI_MAP><?x?><LINK cc="7" param="mix"/><?x?>a</MIDI_MAP>)", 0, true },
         { "a processing instruction inside a broken tag", R"(<MIDI_MAP><LINK cc"7" a<?x v="1" "1"?>b</MIDI_MAP>)", 0, true },
+        { "an overlong UTF-8 form", "<MIDI_MAP><LINK cc=\"7\" param=\"mix\"/>\xc1\x81<?</MIDI_MAP>", 0, true },
         { "a cut-off UTF-8 sequence inside a tag", "<MIDI_MAP><LINK cc=\"7\" param=\"mix\" max=\"0.\xf4\xff\xff", 0, true },
     };
 

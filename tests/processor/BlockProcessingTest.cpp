@@ -280,14 +280,14 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
             EXPECT_EQ (allocations, 0u) << "block " << block;
         }
     }
+    EXPECT_TRUE (processor.padEngine->songPlaying.load());
+    EXPECT_TRUE (processor.padEngine->dirty[0].load()) << "the axis moves reached the pad engine";
+    processor.setPlayHead (nullptr);
 
     // The MIDI blocks did their work: links learned, parameters moved, actions posted.
     EXPECT_GT (processor.midiMap->midiBlocks.load(), 30);
     EXPECT_NE (processor.midiMap->learnedLink.load(), 0);
     EXPECT_NE (processor.midiMap->pendingAction.load(), -1);
-    EXPECT_TRUE (processor.padEngine->songPlaying.load());
-    EXPECT_TRUE (processor.padEngine->dirty[0].load()) << "the axis moves reached the pad engine";
-    processor.setPlayHead (nullptr);
 }
 
 namespace
