@@ -52,12 +52,6 @@ juce::String VornTessivaEditor::partTip (const juce::String& part)
     return part;
 }
 
-void VornTessivaEditor::wayBack (bool openingOverlay)
-{
-    if (! openingOverlay && isShowing())
-        grabKeyboardFocus();
-}
-
 void VornTessivaEditor::storeDockState (const char* key, const RandomDock& dock)
 {
     if (settings == nullptr)
@@ -86,8 +80,14 @@ void VornTessivaEditor::toggleRandomDock()
     }
 
     wayBack (true);
+    if (historyPanel != nullptr)
+        toggleHistory();
+    if (padPanel != nullptr)
+        toggleVornPad();
     if (resetDock != nullptr)
         toggleResetPanel();
+    if (padPanel != nullptr)
+        toggleVornPad();
 
     std::vector<RandomDock::Quick> quicks {
         { "THE MIRREL", { "THREAD", "DROPS" } },
@@ -194,8 +194,12 @@ void VornTessivaEditor::toggleResetPanel()
     }
 
     wayBack (true);
+    if (historyPanel != nullptr)
+        toggleHistory();
     if (randomDock != nullptr)
         toggleRandomDock();
+    if (padPanel != nullptr)
+        toggleVornPad();
 
     const auto all = with (soundParts(), "SHORES");
     std::vector<RandomDock::Quick> quicks {

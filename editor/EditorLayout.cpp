@@ -202,6 +202,11 @@ void VornTessivaEditor::layoutContent()
             dock->setBounds (24, 724 - 30 * rows, 600, 116 + 30 * rows);
             dock->toFront (false);
         }
+    // Overlays, each only while it exists: they lie over the controls, which keep their places.
+    if (historyPanel != nullptr)
+        historyPanel->setBounds (656, 64, 320, 400);
+    if (padPanel != nullptr)
+        padPanel->setBounds (150, 540, 700, 300);
 }
 
 juce::String VornTessivaEditor::zoneTitle (int index)

@@ -175,8 +175,9 @@ void VornTessivaEditor::tick()
     if (proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         vorn::fit::freeShape (*this);
 
-    // The pad panel is not built yet: the key lights while the pad moves on its own.
-    const bool padLit = proc.padEngine->isOn() && (proc.padEngine->isDriveOn() || proc.padEngine->isHold());
+    // The key lights while the panel is open, and while the pad moves on its own.
+    const bool padLit = padPanel != nullptr
+                        || (proc.padEngine->isOn() && (proc.padEngine->isDriveOn() || proc.padEngine->isHold()));
     if (padKey.getToggleState() != padLit)
         padKey.setToggleState (padLit, juce::dontSendNotification);
 

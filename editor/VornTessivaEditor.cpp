@@ -23,10 +23,9 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     addAndMakeVisible (content);
     addAndMakeVisible (tooltips);
     content.addAndMakeVisible (nameSpot);
-    nameSpot.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    nameSpot.setTooltip ("THANK YOU: the people behind this");
 
     setUpHeader();
+    setUpOverlays();
 
     settings = ui::openEditorSettings();
     currentSkin() = settings->getIntValue ("skin", 1) != 0 ? Skin::space : Skin::vorn;
@@ -56,6 +55,9 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
             ui::answerMidiMenu (proc, target, label, result, [this] (const juce::String& text) { say (text); });
         });
     };
+    onMidiMenuFor = [this] (const std::vector<int>& targets, const juce::String& label, juce::Component* at) {
+        ui::showMidiMenuFor (proc, targets, label, at, [this] (const juce::String& text) { say (text); }, showMenu);
+    };
     midiLearnPending = [this] { return proc.midiMap->learnTarget.load() >= 0; };
 
     const float s = vorn::fit::openingScale (settings->getDoubleValue ("scale", 1.0), vorn::fit::freeArea (this));
@@ -69,6 +71,8 @@ VornTessivaEditor::~VornTessivaEditor()
     // First of all: no processor notice may reach an editor that is going.
     proc.onStatus = nullptr;
     stopTimer();
+    historyPanel.reset();
+    padPanel.reset();
 
     // The ticks of a dock left open are kept as if it had been closed.
     if (randomDock != nullptr)

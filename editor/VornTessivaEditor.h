@@ -5,6 +5,9 @@
 #include "editor/Placeholder.h"
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
+#include "look/Thanks.h"
+#include "pad/PadPanel.h"
+#include "views/HistoryPanel.h"
 #include "views/MapView.h"
 #include "views/RandomDock.h"
 #include "views/ThreadView.h"
@@ -100,6 +103,28 @@ public:
     // The hint line as the processor's state gives it now (first rule that matches).
     juce::String currentHint() const;
 
+    // ---- overlays: the pad panel, HISTORY and the credits page
+    // Opens the pad panel or HISTORY (closing the other overlays first), or closes it.
+    void toggleVornPad();
+    void toggleHistory();
+    // The pad panel's colours, font and frame from the current skin.
+    static vorn::pad::Style padStyle();
+    // The title's hot spot: closes every overlay, then shows the credits over the whole canvas.
+    void openThanks();
+    // The credits page's close: hidden, the keyboard back to the editor.
+    void closeThanks();
+    // Closes HISTORY and the pad panel, each when open.
+    void closePanels();
+    // The small step back of the overlay toggles: a pending MIDI learn is cancelled; opening an
+    // overlay closes the credits, closing one gives the keyboard back to the editor.
+    void wayBack (bool closeCredits);
+    // Cancels a pending MIDI learn; false when none was pending.
+    std::function<bool()> cancelMidiLearn;
+    // The MIDI menu of several targets at once (the pad's axes); the MIDI mapping fills it.
+    std::function<void (const std::vector<int>& targets, const juce::String& label, juce::Component* at)> onMidiMenuFor;
+    std::unique_ptr<vorn::tessiva::ui::HistoryPanel::View> historyPanel;
+    std::unique_ptr<vorn::pad::Panel> padPanel;
+
     // The control built for a parameter row, null for none.
     juce::Component* controlFor (int row) const;
     const juce::String& status() const noexcept { return statusText; }
@@ -184,7 +209,8 @@ public:
     std::vector<std::pair<juce::Component*, juce::String>> labels;
 
     juce::TooltipWindow tooltips { nullptr, 650 };
-    vorn::tessiva::ui::Placeholder nameSpot { true };
+    vorn::thanks::NameSpot nameSpot;
+    vorn::thanks::Page thanksPage { "VORN MIRREL" };
     std::unique_ptr<juce::PropertiesFile> settings;
 
     juce::String statusText;
@@ -203,14 +229,12 @@ private:
     void pill (juce::TextButton&, const char* text, const juce::String& tooltip);
     void setUpHeader();
     void setUpViews();
+    void setUpOverlays();
     void buildControls();
     std::array<bool, 8> currentLights() const;
     void timerCallback() override;
     void markHeard (std::uint32_t now);
     void followRecording();
-    // Cancels a pending MIDI learn's hold on the keyboard and, leaving an overlay, gives the
-    // keyboard back to the editor.
-    void wayBack (bool openingOverlay);
     void storeDockState (const char* key, const vorn::tessiva::ui::RandomDock& dock);
     void sayToDock (vorn::tessiva::ui::RandomDock& dock, const juce::String& text);
 

@@ -55,11 +55,11 @@ void cancel (VornTessivaProcessor& processor, const Status& status)
 }
 
 // Shows the menu; its answer is acted on only while the control it belongs to still stands.
-void present (const juce::PopupMenu& menu, juce::Component* attachTo, std::function<void (int)> act)
+void present (const MenuShower& shower, const juce::PopupMenu& menu, juce::Component* attachTo, std::function<void (int)> act)
 {
     juce::Component::SafePointer<juce::Component> control (attachTo);
     const bool attached = attachTo != nullptr;
-    midiMenuShower() (menu, juce::PopupMenu::Options().withTargetComponent (attachTo),
+    (shower ? shower : midiMenuShower()) (menu, juce::PopupMenu::Options().withTargetComponent (attachTo),
                       [control, attached, act = std::move (act)] (int result) {
                           if (result != 0 && (! attached || control != nullptr))
                               act (result);
@@ -90,16 +90,17 @@ void answerMidiMenu (VornTessivaProcessor& processor, int target, const juce::St
         cancel (processor, status);
 }
 
-void showMidiMenu (VornTessivaProcessor& processor, int target, juce::Component* attachTo, Status status)
+void showMidiMenu (VornTessivaProcessor& processor, int target, juce::Component* attachTo, Status status,
+                   const MenuShower& shower)
 {
     const auto facts = midiMenuFacts (processor, target);
-    present (midiMenu (facts), attachTo, [&processor, target, label = facts.description, status = std::move (status)] (int result) {
+    present (shower, midiMenu (facts), attachTo, [&processor, target, label = facts.description, status = std::move (status)] (int result) {
         answerMidiMenu (processor, target, label, result, status);
     });
 }
 
 void showMidiMenuFor (VornTessivaProcessor& processor, std::vector<int> targets, const juce::String& label,
-                      juce::Component* attachTo, Status status)
+                      juce::Component* attachTo, Status status, const MenuShower& shower)
 {
     const auto& map = *processor.midiMap;
 
@@ -116,7 +117,7 @@ void showMidiMenuFor (VornTessivaProcessor& processor, std::vector<int> targets,
     if (map.learnTarget.load() >= 0)
         menu.addItem (kCancel, "CANCEL MIDI LEARN");
 
-    present (menu, attachTo, [&processor, targets = std::move (targets), status = std::move (status)] (int result) {
+    present (shower, menu, attachTo, [&processor, targets = std::move (targets), status = std::move (status)] (int result) {
         if (result == kCancel)
         {
             cancel (processor, status);

@@ -33,10 +33,12 @@ MidiMenuFacts midiMenuFacts (VornTessivaProcessor& processor, int target);
 void answerMidiMenu (VornTessivaProcessor& processor, int target, const juce::String& label, int result,
                      const Status& status);
 
-// The menu of one control with one MIDI target.
-void showMidiMenu (VornTessivaProcessor& processor, int target, juce::Component* attachTo, Status status);
+// The menu of one control with one MIDI target, shown through `shower` (midiMenuShower() when
+// empty).
+void showMidiMenu (VornTessivaProcessor& processor, int target, juce::Component* attachTo, Status status,
+                   const MenuShower& shower = {});
 // The menu of a control that stands for several targets (the pad and its bars).
 void showMidiMenuFor (VornTessivaProcessor& processor, std::vector<int> targets, const juce::String& label,
-                      juce::Component* attachTo, Status status);
+                      juce::Component* attachTo, Status status, const MenuShower& shower = {});
 
 } // namespace vorn::tessiva::ui

@@ -1,23 +1,13 @@
 // Writes pictures of the whole editor into the build folder, for a person to look at.
 #include "EditorFixture.h"
 
+#include "support/Pictures.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 using namespace vorn::tessiva;
 
-namespace
-{
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File (VORN_BUILD_DIR).getChildFile ("pictures").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (png.writeImageToStream (image, out));
-}
-} // namespace
+using vorn::test::writePng;
 
 class EditorPictures : public vorn::test::StandaloneEditorFixture {};
 

@@ -247,9 +247,18 @@ TEST_F (MidiMenuTest, ARightClickOrCtrlClickOnAControlOpensItsMenuAndLearningHol
     EXPECT_TRUE (editor->midiLearnPending());
     EXPECT_EQ (editor->status(), "MIDI LEARN  |  TONE  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
 
+    // The pad's MIDI learn reaches the editor's seam for several targets and its menus.
+    ASSERT_TRUE (editor->onMidiMenuFor);
+    editor->onMidiMenuFor ({ 75, 76, 77, 78 }, "WXYZ PAD", &knob);
+    EXPECT_EQ (menus.header, "WXYZ PAD  |  MIDI");
+    EXPECT_EQ (menus.items.front(), (Item { 100, "MIDI LEARN WXYZ X" + learnHint }));
+    menus.handler (106);
+    EXPECT_EQ (links.learnTarget.load(), 78);
+    EXPECT_EQ (editor->status(), "MIDI LEARN  |  WXYZ W  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
+
     // The editor goes while a menu is open: its answer reaches nobody.
     editor->mouseDown (press (knob, right));
     editor.reset();
     menus.handler (3);
-    EXPECT_EQ (links.learnTarget.load(), row::tone);
+    EXPECT_EQ (links.learnTarget.load(), 78);
 }
