@@ -43,11 +43,11 @@ std::optional<int> wholeNumber (const juce::var& v)
     return (int) x;
 }
 
-// The framework's JSON reader adds digits into a 64-bit integer without looking, so a long run of
-// digits wraps round into a small, plausible number; such text is refused before it is parsed.
+// The framework's JSON reader adds the digits of a whole number into a 64-bit integer without
+// looking, so a long one wraps round into a small, plausible number; such text is refused before
+// it is parsed. A number with a fraction or an exponent is read as a double and is safe.
 bool hasOverlongNumber (const juce::String& text)
 {
-    int run = 0;
     bool inString = false;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
@@ -61,10 +61,31 @@ bool hasOverlongNumber (const juce::String& text)
             continue;
         }
         if (c == '"')
+        {
             inString = true;
-        run = (c >= '0' && c <= '9') ? run + 1 : 0;
-        if (run > 18)
+            continue;
+        }
+        if (c < '0' || c > '9')
+            continue;
+
+        int digits = 0;
+        bool whole = true;
+        for (; ! p.isEmpty(); ++p)
+        {
+            const auto d = *p;
+            if (d >= '0' && d <= '9')
+                ++digits;
+            else if (d == '.' || d == 'e' || d == 'E' || d == '+' || d == '-')
+                whole = false;
+            else
+                break;
+        }
+        if (whole && digits > 18)
             return true;
+        if (p.isEmpty())
+            break;
+        if (*p == '"')
+            inString = true;
     }
     return false;
 }

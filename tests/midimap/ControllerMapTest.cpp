@@ -363,7 +363,8 @@ TEST_F (ControllerMapTest, ADamagedOrHostileMapFileIsSkippedWithOneLineAndLoadsN
     const auto before = links.toTree();
     for (const auto& c : cases)
         put (juce::String ("bad/") + c.file, c.text);
-    put ("fine.vornmap", good);
+    // Long fractions are read as doubles, never wrapped: this map is fine.
+    put ("fine.vornmap", mapText (k1, forAll (R"({"control": "K1", "param": "tone", "min": 0.000000000000000000000001})")));
 
     // A FIFO would stall a reader that opened it; a link to itself is a loop.
     const auto fifo = MidiMap::controllersFolder().getChildFile ("bad/pipe.vornmap");
