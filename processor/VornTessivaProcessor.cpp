@@ -7,6 +7,8 @@
 #include "midimap/FrontPanel.h"
 #include "processor/PadSetup.h"
 
+#include <algorithm>
+
 using namespace vorn::tessiva;
 
 VornTessivaProcessor::VornTessivaProcessor()
@@ -42,6 +44,11 @@ VornTessivaProcessor::VornTessivaProcessor()
     // only when it differs.
     midiMap->jobs = frontPanelJobs();
     writeProductDescription (*midiMap);
+
+    shoresHeld = [this] {
+        return std::any_of (shores.begin() + 1, shores.end(), [] (const auto& shore) { return shore.has_value(); });
+    };
+    emptyShoresInStep = [this] { addShoresReset(); };
 
     putThread (0, makeFactoryThread (48000.0));
 
@@ -87,9 +94,6 @@ const juce::String VornTessivaProcessor::getProgramName (int index)
 }
 
 void VornTessivaProcessor::changeProgramName (int, const juce::String&) {}
-
-void VornTessivaProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VornTessivaProcessor::setStateInformation (const void*, int) {}
 
 bool VornTessivaProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {

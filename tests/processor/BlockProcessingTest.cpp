@@ -185,8 +185,8 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
     }
 
     // With `song`, a host transport plays and the pad's X axis moves inside each block, as a
-    // MIDI link moves it on the audio thread.
-    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; bool song = false; bool midiLinks = false; };
+    // MIDI link moves it on the audio thread. With `shores`, new shores arrive between blocks.
+    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; bool song = false; bool midiLinks = false; bool shores = false; };
     const Scenario scenarios[] {
         { "INIT", {}, false },
         { "dense, LFOs on", { { row::density, 120.0f }, { row::size, 2000.0f }, { row::scatter, 24.0f }, { row::reverse, 0.5f },
@@ -196,6 +196,12 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         { "COLOR, ECHO and SPACE", { { row::source, 0.0f }, { row::colorOn, 1.0f }, { row::bits, 0.5f }, { row::echoOn, 1.0f },
                                      { row::echoType, 3.0f }, { row::spaceType, 3.0f } }, false },
         { "MIDI links moving parameters, learning and firing actions", {}, false, false, true },
+        { "VAIVÉN gliding along eight shores as they change",
+          { { row::vaivenOn, 1.0f }, { row::vaivenRoute, 6.0f }, { row::vaivenCrossing, 1.0f }, { row::vaivenPos, 1.0f } },
+          false, false, false, true },
+        { "VAIVÉN on the pad with a tide",
+          { { row::vaivenPad, 1.0f }, { row::vaivenTide, 1.0f }, { row::vaivenTideShape, 3.0f }, { row::vaivenTideRate, 0.0f } },
+          false, false, false, true },
         { "host playing, pad axis moved", {}, false, true },
     };
     FixedPlayHead head;
@@ -256,6 +262,21 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
                     buffer.setSample (c, i, noise.nextFloat() * 0.2f - 0.1f);
+            // New shores are handed over between blocks, so the audio side adopts them while trapped.
+            if (scenario.shores && (block == 20 || block == 30))
+            {
+                VornTessivaProcessor::Shores shores;
+                for (int k = 1; k < 8; ++k)
+                {
+                    VornTessivaProcessor::Shore shore;
+                    for (int i = 0; i < kNumParams; ++i)
+                        shore.values[(size_t) i] = getParamSpec (i).toNormalised (0.0f) + (float) ((k + block) % 3) * 0.25f;
+                    for (int i = 0; i < kNumParams; ++i)
+                        shore.values[(size_t) i] = getParamSpec (i).fromNormalised (shore.values[(size_t) i]);
+                    shores[(size_t) k] = shore;
+                }
+                processor.putShores (shores);
+            }
             if (scenario.notes && block == 20)
                 for (int n = 0; n < 8; ++n)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 60 + n, (juce::uint8) 100), n * 60);
