@@ -4,6 +4,7 @@
 #include "engine/FactoryPresets.h"
 #include "engine/FactoryThread.h"
 #include "engine/SafeFiles.h"
+#include "midimap/FrontPanel.h"
 #include "processor/PadSetup.h"
 
 #include <algorithm>
@@ -39,6 +40,10 @@ VornTessivaProcessor::VornTessivaProcessor()
     midiTargets.insert (midiTargets.end(), padEngine->axes.begin(), padEngine->axes.end());
     midiMap = std::make_unique<vorn::MidiMap> (std::move (midiTargets));
     midiFileNotice = midiMap->readDefault();
+    // The jobs controller maps assign by name, then their published description, rewritten
+    // only when it differs.
+    midiMap->jobs = frontPanelJobs();
+    writeProductDescription (*midiMap);
 
     shoresHeld = [this] {
         return std::any_of (shores.begin() + 1, shores.end(), [] (const auto& shore) { return shore.has_value(); });
