@@ -66,8 +66,6 @@ void VornTessivaEditor::setUpMenus()
     skinKey.onClick = [this] { showViewMenu(); };
     keepButton.onClick = [this] { keep(); };
     midiKey.onClick = [this] { showMidiLinks(); };
-    onMidiMenu = [this] (juce::Component& control, int target) { showControlMidiMenu (control, target); };
-    midiLearnPending = [this] { return proc.midiMap->learnTarget.load() >= 0; };
 }
 
 bool VornTessivaEditor::recordingBusy() const

@@ -2,7 +2,6 @@
 // unload and undo, the Controllers folder, and the MIDI settings kept with the project.
 #include "editor/VornTessivaEditor.h"
 
-#include "editor/MidiMenu.h"
 #include "midimap/MidiMap.h"
 #include "processor/ProductFolder.h"
 #include "processor/VornTessivaProcessor.h"
@@ -12,50 +11,13 @@ using namespace vorn::tessiva;
 namespace
 {
 constexpr int kShownLinks = 48;
+constexpr int kShownMaps = 280;
 
 void recountNrpn (vorn::MidiMap& map)
 {
     map.nrpnLinks.store (map.userLayer.nrpnInUse() + map.mapLayer.nrpnInUse());
 }
 } // namespace
-
-void VornTessivaEditor::showControlMidiMenu (juce::Component& control, int target)
-{
-    auto& map = *proc.midiMap;
-    ui::MidiMenuFacts facts;
-    facts.description = proc.describeMidiTarget (target);
-    for (const auto& link : map.getLinks())
-        if (link.target == target)
-        {
-            facts.link = vorn::MidiMap::describeControl (link);
-            break;
-        }
-    facts.learnPending = map.learnTarget.load() >= 0;
-
-    juce::Component::SafePointer<VornTessivaEditor> safe (this);
-    showMidiMenuOf (control, facts, [safe, target, description = facts.description] (int result)
-    {
-        if (safe == nullptr)
-            return;
-        auto& e = *safe;
-        auto& m = *e.proc.midiMap;
-        if (result == 1)
-        {
-            m.startLearning (target);
-            e.say ("MIDI LEARN  |  " + description + "  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
-        }
-        else if (result == 2)
-        {
-            m.forget (target);
-            e.say ("MIDI  |  " + description + "  |  FORGOTTEN");
-        }
-        else if (result == 3)
-        {
-            m.cancelLearning();
-            e.say ("MIDI LEARN  |  CANCELLED");
-        }
-    });
-}
 
 std::function<void()>& VornTessivaEditor::standalonePorts()
 {
@@ -84,9 +46,16 @@ void VornTessivaEditor::showMidiLinks()
         menu.addItem (-1, "Nothing learned yet", false);
 
     menu.addSectionHeader (map.mapName.isEmpty() ? juce::String ("CONTROLLER") : "CONTROLLER  |  " + map.mapName.toUpperCase());
-    menu.addItem (-1, "No controller maps yet (Music / Brisvane / Controllers)", false);
+    // Found afresh at every opening; the walk is bounded in files, size and depth.
+    const auto listing = map.listControllerMaps();
+    map.controllerMaps = listing.files;
+    map.controllerMapNames = listing.names;
+    for (int i = 0; i < (int) listing.files.size() && i < kShownMaps; ++i)
+        menu.addItem (2010 + i, listing.names[i], true, listing.names[i] == map.mapName);
+    if (listing.files.empty())
+        menu.addItem (-1, "No controller maps yet (Music / Brisvane / Controllers)", false);
     menu.addItem (2000, "NONE  -  unload the controller map", map.mapName.isNotEmpty());
-    menu.addItem (2001, "UNDO the last MIDI map change", map.undoSnapshot.isValid());
+    menu.addItem (2001, "UNDO the last MIDI map change", map.undoTree.isValid());
     menu.addItem (2002, "Show the Controllers folder");
     menu.addSeparator();
     menu.addItem (-1, "PROGRAM CHANGE picks a factory preset", false);
@@ -122,7 +91,7 @@ void VornTessivaEditor::showMidiLinks()
 
         if (id == 1)
         {
-            m.undoSnapshot = m.toTree();
+            m.undoTree = m.toTree();
             m.userLayer.clear();
             m.mapLayer.clear();
             m.mapName = {};
@@ -148,21 +117,22 @@ void VornTessivaEditor::showMidiLinks()
         }
         else if (id == 2000)
         {
-            m.undoSnapshot = m.toTree();
-            m.mapLayer.clear();
-            m.mapName = {};
-            recountNrpn (m);
-            m.saveDefault();
+            m.unloadControllerMap();
             e.say ("CONTROLLER  |  NONE  |  YOUR OWN LINKS STAY  |  UNDO IS IN THE MIDI MENU");
         }
         else if (id == 2001)
         {
-            if (! m.undoSnapshot.isValid())
+            if (! m.undoTree.isValid())
                 return;
-            const auto before = m.undoSnapshot;
-            m.undoSnapshot = {};
+            const auto before = m.undoTree;
+            m.undoTree = {};
             m.fromTree (before, true);
             e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? m.mapName.toUpperCase() : juce::String ("NO CONTROLLER MAP")));
+        }
+        else if (id >= 2010 && id - 2010 < (int) m.controllerMaps.size())
+        {
+            const auto result = m.loadControllerMapFile (m.controllerMaps[(size_t) (id - 2010)]);
+            e.say ("CONTROLLER  |  " + result.message);
         }
         else if (id == 2002)
         {

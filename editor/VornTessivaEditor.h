@@ -127,8 +127,6 @@ public:
 
     // ---- the MIDI links menu (the MIDI key); while a learn is armed the key cancels it instead
     void showMidiLinks();
-    // A control's own MIDI menu (learn, forget, cancel), the editor's answer to a popup click.
-    void showControlMidiMenu (juce::Component& control, int target);
     // Opens the standalone application's audio and MIDI device settings; the application fills
     // it in, a plug-in host leaves it empty.
     static std::function<void()>& standalonePorts();

@@ -179,4 +179,5 @@ TEST_F (EditorEndToEnd, AScriptOfMenusKeysAndFilesWhileAudioRuns)
     audio.join();
     EXPECT_GT (loudest.load(), 0.0f) << "it sounds";
     EXPECT_GT (processor.lastAudioMs.load(), 0u);
+    processor.midiMap->defaultFile().deleteFile();
 }

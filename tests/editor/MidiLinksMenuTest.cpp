@@ -10,6 +10,22 @@ using vorn::test::MenusFixture;
 class MidiLinksMenu : public MenusFixture
 {
 protected:
+    // Links another test of this process left in the MIDI map file do not count here.
+    void SetUp() override
+    {
+        map().userLayer.clear();
+        map().mapLayer.clear();
+        map().mapName = {};
+        map().undoTree = {};
+        map().nrpnLinks = 0;
+        map().defaultFile().deleteFile();
+    }
+    void TearDown() override
+    {
+        map().defaultFile().deleteFile();
+        MenusFixture::TearDown();
+    }
+
     vorn::MidiMap& map() { return *processor.midiMap; }
     // A controller map's link, as loading one leaves it.
     void mapLink (int channel, int number, int target)
@@ -175,4 +191,47 @@ TEST_F (StandaloneMidiLinks, PortsOpenTheApplicationsDeviceSettings)
     EXPECT_EQ (opened, 1);
     EXPECT_EQ (e.status(), "MIDI  |  PORTS");
     VornTessivaEditor::standalonePorts() = kept;
+}
+
+TEST_F (MidiLinksMenu, ControllerMapsListedInNaturalOrderPickedAndUnloaded)
+{
+    auto& e = openRecorded();
+    const auto folder = vorn::MidiMap::controllersFolder();
+    folder.deleteRecursively();
+    auto write = [&folder] (const juce::String& file, const juce::String& name)
+    {
+        const auto f = folder.getChildFile (file);
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText (R"({"vornmap": 1, )" + (name.isEmpty() ? juce::String() : "\"name\": \"" + name + "\", ")
+                           + R"("controller": {"controls": [{"id": "K1", "cc": 21}]}, "templates": [{"product": "*", "assign": [{"control": "K1", "param": "position"}]}]})");
+    };
+    write ("desk 10.vornmap", "");
+    write ("sub/desk 2.vornmap", "Desk Two");
+
+    e.showMidiLinks();
+    ASSERT_NE (line (2010), nullptr);
+    EXPECT_EQ (line (2010)->text, "Desk Two") << "2 before 10, found in subfolders too";
+    EXPECT_EQ (line (2011)->text, "desk 10") << "no name: the file's";
+    EXPECT_EQ (line (2012), nullptr);
+    EXPECT_FALSE (line (2010)->ticked);
+
+    choose (2010);
+    EXPECT_TRUE (e.status().startsWith ("CONTROLLER  |  ")) << e.status();
+    EXPECT_EQ (map().mapName, "Desk Two");
+    e.showMidiLinks();
+    EXPECT_TRUE (line (2010)->ticked);
+    EXPECT_EQ (headers()[1], "CONTROLLER  |  DESK TWO");
+    EXPECT_TRUE (line (2000)->enabled);
+    EXPECT_TRUE (line (2001)->enabled);
+
+    folder.getChildFile ("desk 10.vornmap").replaceWithText ("{ not json");
+    choose (2011);
+    EXPECT_TRUE (e.status().startsWith ("CONTROLLER  |  ")) << e.status();
+    EXPECT_EQ (map().mapName, "Desk Two") << "a broken file changes nothing";
+
+    e.showMidiLinks();
+    choose (2000);
+    EXPECT_TRUE (map().mapName.isEmpty());
+    EXPECT_EQ (e.status(), "CONTROLLER  |  NONE  |  YOUR OWN LINKS STAY  |  UNDO IS IN THE MIDI MENU");
+    folder.deleteRecursively();
 }
