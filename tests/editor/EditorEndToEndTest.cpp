@@ -179,5 +179,25 @@ TEST_F (EditorEndToEnd, AScriptOfMenusKeysAndFilesWhileAudioRuns)
     audio.join();
     EXPECT_GT (loudest.load(), 0.0f) << "it sounds";
     EXPECT_GT (processor.lastAudioMs.load(), 0u);
+
+    // Quit and come back: the saved state brings the preset, the knobs, the threads and the links.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    editor.reset();
+    VornTessivaProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    vorn::test::pumpMessages (300);
+    EXPECT_EQ (restored.presetName, "evening");
+    EXPECT_NEAR (restored.raw[row::tone]->load(), processor.raw[row::tone]->load(), 0.5f);
+    const auto restoredLinks = restored.midiMap->getLinks();
+    ASSERT_EQ (restoredLinks.size(), 1u);
+    EXPECT_EQ (restoredLinks[0].target, (int) row::tone);
+    std::shared_ptr<const Sample> second;
+    {
+        const juce::SpinLock::ScopedLockType lock (restored.engine.slotLock);
+        second = restored.engine.slots[1];
+    }
+    EXPECT_TRUE ((second != nullptr && second->path == wav.getFullPathName()) || restored.slotFiles[1] == wav.getFullPathName())
+        << "thread 2 comes back from its file";
     processor.midiMap->defaultFile().deleteFile();
 }
