@@ -1,5 +1,6 @@
 #include "editor/HeaderWidgets.h"
 
+#include "look/LookAndFeel.h"
 #include "look/Skin.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -9,14 +10,6 @@ namespace vorn::tessiva::ui
 {
 namespace
 {
-bool disabledUp (const juce::Component& c)
-{
-    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
-        if (! p->isEnabled())
-            return true;
-    return false;
-}
-
 // The arc of UNDO (s = +1) or REDO (s = -1) with its arrowhead, in pictogram units.
 void drawTurn (juce::Graphics& g, float x0, float y0, float s)
 {
@@ -51,7 +44,7 @@ void IconKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const auto& p = palette();
     const float w = (float) getWidth(), h = (float) getHeight();
     const bool on = getToggleState();
-    const auto colour = disabledUp (*this) ? p.at (7, 0x59) : on ? p[9] : highlighted ? p[8] : p[7];
+    const auto colour = LookAndFeel::disabledUp (*this) ? p.at (7, 0x59) : on ? p[9] : highlighted ? p[8] : p[7];
 
     if (on || down)
     {

@@ -10,14 +10,6 @@ namespace vorn::tessiva
 {
 namespace
 {
-bool disabledUp (const juce::Component& c)
-{
-    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
-        if (! p->isEnabled())
-            return true;
-    return false;
-}
-
 juce::String styleOf (const juce::Component& c)
 {
     static const juce::StringArray styles { "pill", "tab", "preset", "icon", "light", "roll", "player" };
@@ -116,6 +108,14 @@ void LookAndFeel::drawField (juce::Graphics& g, juce::Rectangle<float> area, boo
     g.fillRoundedRectangle (area, 3.0f);
     g.setColour (on ? p.at (8, 0x73) : p[2]);
     g.drawRoundedRectangle (area, 3.0f, 1.0f);
+}
+
+bool LookAndFeel::disabledUp (const juce::Component& c)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+        if (! p->isEnabled())
+            return true;
+    return false;
 }
 
 bool LookAndFeel::shownOn (const juce::Button& button)

@@ -54,6 +54,8 @@ public:
     static void drawField (juce::Graphics&, juce::Rectangle<float> area, bool on);
     // The heard on state when the switch carries one, else its toggle state.
     static bool shownOn (const juce::Button&);
+    // True when the component or any of its parents is disabled: it is drawn greyed.
+    static bool disabledUp (const juce::Component&);
     static void drawPanel (juce::Graphics&, juce::Rectangle<float> area, float corner,
                            const juce::String& title, bool lit);
 

@@ -2,23 +2,11 @@
 #include "MenusFixture.h"
 
 #include "engine/FactoryPresets.h"
+#include "support/Pictures.h"
 
 using namespace vorn::tessiva;
 using vorn::test::MenusFixture;
-
-namespace
-{
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File (VORN_BUILD_DIR).getChildFile ("pictures").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (png.writeImageToStream (image, out));
-}
-} // namespace
+using vorn::test::writePng;
 
 class MenuPictures : public MenusFixture {};
 
