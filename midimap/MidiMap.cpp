@@ -203,32 +203,23 @@ std::vector<MidiMap::Link> MidiMap::getLinks() const
     for (const auto* layer : { &userLayer, &mapLayer })
     {
         const bool fromMap = layer == &mapLayer;
-        for (int i = 0; i < kControls; ++i)
+        // A slot holds its target plus one; the slot index is channel and number.
+        const auto linkAt = [fromMap] (int i, int t1, Source source)
         {
-            const auto t1 = layer->cc[(size_t) i].load();
-            if (t1 <= 0)
-                continue;
             Link link;
             link.channel = i / 128 + 1;
             link.number = i % 128;
             link.target = t1 - 1;
-            link.source = cc;
+            link.source = source;
             link.fromMap = fromMap;
-            links.push_back (withResponse (link, layer->response[(size_t) i].load()));
-        }
+            return link;
+        };
         for (int i = 0; i < kControls; ++i)
-        {
-            const auto t1 = layer->note[(size_t) i].load();
-            if (t1 <= 0)
-                continue;
-            Link link;
-            link.channel = i / 128 + 1;
-            link.number = i % 128;
-            link.target = t1 - 1;
-            link.source = note;
-            link.fromMap = fromMap;
-            links.push_back (link);
-        }
+            if (const auto t1 = layer->cc[(size_t) i].load(); t1 > 0)
+                links.push_back (withResponse (linkAt (i, t1, cc), layer->response[(size_t) i].load()));
+        for (int i = 0; i < kControls; ++i)
+            if (const auto t1 = layer->note[(size_t) i].load(); t1 > 0)
+                links.push_back (linkAt (i, t1, note));
         for (const auto& slot : layer->nrpn)
         {
             const auto control = slot.control.load();
