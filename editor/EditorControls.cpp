@@ -15,23 +15,32 @@ juce::String u8 (const char* text)
 
 // ---- the four builders
 
-void VornTessivaEditor::knob (Slider& slider, int row, const juce::String& caption, const juce::String& tooltip,
-                              const juce::String& side)
+// What a knob and a fader share: the look, the value bubble, the MIDI target, the attachment and
+// the default on alt-click. Gives back the row, kept inside the table.
+int VornTessivaEditor::bindSlider (Slider& slider, int row, juce::Slider::SliderStyle style,
+                                   const juce::String& tooltip)
 {
     row = juce::jlimit (0, kNumParams - 1, row);
     const auto& entry = getParamSpec (row);
 
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setSliderStyle (style);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
     slider.setTooltip (tooltip);
-    slider.getProperties().set ("side", side);
     slider.getProperties().set ("midiTarget", row);
     if (proc.apvts.getParameter (entry.id) != nullptr)
         sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             proc.apvts, entry.id, slider));
     slider.setDoubleClickReturnValue (true, entry.def, juce::ModifierKeys::altModifier);
     content.addAndMakeVisible (slider);
+    return row;
+}
+
+void VornTessivaEditor::knob (Slider& slider, int row, const juce::String& caption, const juce::String& tooltip,
+                              const juce::String& side)
+{
+    slider.getProperties().set ("side", side);
+    row = bindSlider (slider, row, juce::Slider::RotaryHorizontalVerticalDrag, tooltip);
 
     if (row < row::vaivenOn || row > row::tempo)
         knobList.emplace_back (&slider, row);
@@ -42,19 +51,7 @@ void VornTessivaEditor::knob (Slider& slider, int row, const juce::String& capti
 
 void VornTessivaEditor::fader (Slider& slider, int row, const juce::String& caption, const juce::String& tooltip)
 {
-    row = juce::jlimit (0, kNumParams - 1, row);
-    const auto& entry = getParamSpec (row);
-
-    slider.setSliderStyle (juce::Slider::LinearVertical);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
-    slider.setTooltip (tooltip);
-    slider.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (entry.id) != nullptr)
-        sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            proc.apvts, entry.id, slider));
-    slider.setDoubleClickReturnValue (true, entry.def, juce::ModifierKeys::altModifier);
-    content.addAndMakeVisible (slider);
+    row = bindSlider (slider, row, juce::Slider::LinearVertical, tooltip);
 
     knobList.emplace_back (&slider, row);
     labels.emplace_back (&slider, caption);

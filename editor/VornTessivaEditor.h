@@ -277,6 +277,7 @@ public:
     std::array<bool, 8> panelLights {};
 
 private:
+    int bindSlider (Slider&, int row, juce::Slider::SliderStyle, const juce::String& tooltip);
     void knob (Slider&, int row, const juce::String& caption, const juce::String& tooltip, const juce::String& side);
     void fader (Slider&, int row, const juce::String& caption, const juce::String& tooltip);
     void toggle (Switch&, int row, const juce::String& tooltip, const juce::String& style);
