@@ -4,57 +4,12 @@
 set -u
 app="$1"
 
-work=$(mktemp -d)
-export HOME="$work/home"
-unset XDG_CONFIG_HOME
-mkdir -p "$HOME/.config"
-export JACK_DEFAULT_SERVER="vorn-smoke-$$"
-export JACK_NO_AUDIO_RESERVATION=1
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "smoke test: $*"; [ -f "$work/app.log" ] && tail -20 "$work/app.log"; exit 1; }
-
-# The shell's settings name JACK as the audio device and leave the input unmuted.
-cat > "$HOME/.config/VORN MIRREL.settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="Auto-connect ON" audioInputDeviceName="Auto-connect ON"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-XML
-
-jackd --no-realtime -d dummy -r 48000 -p 256 > "$work/jack.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start"
-
-# Xvfb picks a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+test_name="smoke test"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+start_servers
 
 # The window check prints how the window was fitted once it has its native title bar.
-VORN_WINDOW_CHECK=1 "$app" > "$work/app.log" 2>&1 &
-app_pid=$!
-
-# Up and processing: the application's JACK client has registered its ports.
-up=0
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || fail "the application exited early"
-    if jack_lsp 2>/dev/null | grep -q "VORN MIRREL"; then up=1; break; fi
-    sleep 0.1
-done
-[ "$up" = 1 ] || fail "the application never opened its audio device"
+VORN_WINDOW_CHECK=1 start_app
 
 # It sings: the factory sound on the first thread plays without a host transport.
 sleep 1
@@ -98,17 +53,6 @@ done
 [ "$changed" = 1 ] || fail "the preset arrow changed nothing in the header"
 import -window root "$shot_dir/standalone-next-preset.png" > "$work/import.log" 2>&1 || true
 
-kill -INT "$app_pid"
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
-    kill -KILL "$app_pid"
-    fail "the application did not quit within 10 s"
-fi
-wait "$app_pid"
-rc=$?
-[ "$rc" = 0 ] || fail "the application exited with $rc"
-[ -f "$HOME/.config/VORN MIRREL.settings" ] || fail "the shell settings were not kept"
+quit_app
+[ -f "$settings" ] || fail "the shell settings were not kept"
 echo "smoke test: passed (output RMS $rms)"
