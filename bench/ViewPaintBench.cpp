@@ -84,6 +84,21 @@ void BM_ThreadViewPaintLive (benchmark::State& state)
 }
 BENCHMARK (BM_ThreadViewPaintLive)->Arg (100)->Arg (175)->Unit (benchmark::kMillisecond);
 
+// A MAP holding as many stones as it can, scattered by the given random; named stones carry a path.
+void fullMap (ui::MapView& view, juce::Random& random, bool named)
+{
+    for (int i = 0; i < Map::kMostSounds; ++i)
+    {
+        Map::Stone s;
+        if (named)
+            s.path = "/sounds/sound " + juce::String (i) + ".wav";
+        s.x = random.nextFloat();
+        s.y = random.nextFloat();
+        s.seconds = 10.0f * random.nextFloat();
+        view.stones.push_back (s);
+    }
+}
+
 // A full MAP of 3000 stones with a hovered one and a whole trail.
 void BM_MapViewPaint (benchmark::State& state)
 {
@@ -91,15 +106,7 @@ void BM_MapViewPaint (benchmark::State& state)
     ui::MapView view (processor);
     view.setSize (576, 262);
     juce::Random random (7);
-    for (int i = 0; i < Map::kMostSounds; ++i)
-    {
-        Map::Stone s;
-        s.path = "/sounds/sound " + juce::String (i) + ".wav";
-        s.x = random.nextFloat();
-        s.y = random.nextFloat();
-        s.seconds = 10.0f * random.nextFloat();
-        view.stones.push_back (s);
-    }
+    fullMap (view, random, true);
     view.hovered = 17;
     for (int i = 0; i < ui::MapView::kTrailPoints; ++i)
         view.trail.push_back ({ (float) i / 60.0f, 0.5f + 0.3f * std::sin ((float) i * 0.2f) });
@@ -114,14 +121,7 @@ void BM_MapViewPaintChangingStones (benchmark::State& state)
     ui::MapView view (processor);
     view.setSize (576, 262);
     juce::Random random (7);
-    for (int i = 0; i < Map::kMostSounds; ++i)
-    {
-        Map::Stone s;
-        s.x = random.nextFloat();
-        s.y = random.nextFloat();
-        s.seconds = 10.0f * random.nextFloat();
-        view.stones.push_back (s);
-    }
+    fullMap (view, random, false);
     const float scale = (float) state.range (0) / 100.0f;
     juce::Image image (juce::Image::ARGB, juce::roundToInt (576 * scale), juce::roundToInt (262 * scale), true, juce::SoftwareImageType());
     int frame = 0;
