@@ -6,4 +6,12 @@
 namespace vorn::fuzz
 {
 void start();
+
+// The one T a target keeps across inputs, made at its first use.
+template <typename T>
+T& kept()
+{
+    static auto* made = new T();
+    return *made;
+}
 } // namespace vorn::fuzz

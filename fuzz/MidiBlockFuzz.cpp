@@ -35,18 +35,12 @@ struct Rig
     }
 };
 
-Rig& rig()
-{
-    static auto* r = new Rig();
-    return *r;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     vorn::fuzz::start();
-    rig();
+    vorn::fuzz::kept<Rig>();
     return 0;
 }
 
@@ -54,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     if (size < 2)
         return 0;
-    auto& r = rig();
+    auto& r = vorn::fuzz::kept<Rig>();
     auto& map = *r.processor.midiMap;
 
     // Each input starts from the same links and values.

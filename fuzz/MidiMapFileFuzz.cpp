@@ -6,25 +6,16 @@
 
 #include <cstdint>
 
-namespace
-{
-VornTessivaProcessor& processor()
-{
-    static auto* p = new VornTessivaProcessor();
-    return *p;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     vorn::fuzz::start();
-    processor();
+    vorn::fuzz::kept<VornTessivaProcessor>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto& map = *processor().midiMap;
+    auto& map = *vorn::fuzz::kept<VornTessivaProcessor>().midiMap;
     const auto file = map.defaultFile();
     if (! file.getParentDirectory().createDirectory())
         __builtin_trap();
