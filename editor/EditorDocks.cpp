@@ -80,14 +80,7 @@ void VornTessivaEditor::toggleRandomDock()
     }
 
     wayBack (true);
-    if (historyPanel != nullptr)
-        toggleHistory();
-    if (padPanel != nullptr)
-        toggleVornPad();
-    if (resetDock != nullptr)
-        toggleResetPanel();
-    if (padPanel != nullptr)
-        toggleVornPad();
+    closeOverlaysBut (&randomDock);
 
     std::vector<RandomDock::Quick> quicks {
         { "THE MIRREL", { "THREAD", "DROPS" } },
@@ -194,12 +187,7 @@ void VornTessivaEditor::toggleResetPanel()
     }
 
     wayBack (true);
-    if (historyPanel != nullptr)
-        toggleHistory();
-    if (randomDock != nullptr)
-        toggleRandomDock();
-    if (padPanel != nullptr)
-        toggleVornPad();
+    closeOverlaysBut (&resetDock);
 
     const auto all = with (soundParts(), "SHORES");
     std::vector<RandomDock::Quick> quicks {

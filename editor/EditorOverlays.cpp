@@ -46,6 +46,18 @@ void VornTessivaEditor::closePanels()
         toggleVornPad();
 }
 
+void VornTessivaEditor::closeOverlaysBut (const void* keep)
+{
+    if (keep != &historyPanel && historyPanel != nullptr)
+        toggleHistory();
+    if (keep != &randomDock && randomDock != nullptr)
+        toggleRandomDock();
+    if (keep != &resetDock && resetDock != nullptr)
+        toggleResetPanel();
+    if (keep != &padPanel && padPanel != nullptr)
+        toggleVornPad();
+}
+
 // ---- the pad panel
 
 vorn::pad::Style VornTessivaEditor::padStyle()
@@ -78,12 +90,7 @@ void VornTessivaEditor::toggleVornPad()
     }
 
     wayBack (true);
-    if (historyPanel != nullptr)
-        toggleHistory();
-    if (randomDock != nullptr)
-        toggleRandomDock();
-    if (resetDock != nullptr)
-        toggleResetPanel();
+    closeOverlaysBut (&padPanel);
 
     auto learn = [this] (std::vector<int> axes, const juce::String& label, juce::Component* at)
     {
@@ -125,12 +132,7 @@ void VornTessivaEditor::toggleHistory()
     }
 
     wayBack (true);
-    if (randomDock != nullptr)
-        toggleRandomDock();
-    if (resetDock != nullptr)
-        toggleResetPanel();
-    if (padPanel != nullptr)
-        toggleVornPad();
+    closeOverlaysBut (&historyPanel);
 
     historyPanel = std::make_unique<ui::HistoryPanel::View> (proc.undoManager);
     historyPanel->onClose = [safe = juce::Component::SafePointer<VornTessivaEditor> (this)]

@@ -171,6 +171,9 @@ public:
     void closeThanks();
     // Closes HISTORY and the pad panel, each when open.
     void closePanels();
+    // Closes each open overlay (HISTORY, the RANDOM and RESET docks, the pad panel) but the one
+    // named by the address of its member; only one is ever open, so the order does not matter.
+    void closeOverlaysBut (const void* keep);
     // The small step back of the overlay toggles: a pending MIDI learn is cancelled; opening an
     // overlay closes the credits, closing one gives the keyboard back to the editor.
     void wayBack (bool closeCredits);
