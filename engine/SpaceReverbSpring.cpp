@@ -184,6 +184,37 @@ bool springHasAvx512() noexcept
     return has;
 }
 
+// The chirp's sixteen allpasses as a wavefront, one stage a lane: at step t stage s takes sample
+// t - s, the output its neighbour made one step before, so all sixteen run at once. Lanes outside
+// the chunk keep their state; the same operations in the same order as stage by stage.
+VORN_SPRING_WIDE void chirpWavefront (float* values, int count, float* x1s, float* y1s) noexcept
+{
+    __m512 x1 = _mm512_loadu_ps (x1s), y1 = _mm512_loadu_ps (y1s);
+    __m512 y = y1;
+    const __m512i lane = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 a = _mm512_set1_ps (0.55f);
+    for (int t = 0; t < count + 15; ++t)
+    {
+        const float in = t < count ? values[t] : 0.0f;
+        const __m512 x = _mm512_castsi512_ps (_mm512_maskz_alignr_epi32 (0xffff, _mm512_castps_si512 (y),
+                                                                    _mm512_castps_si512 (_mm512_set1_ps (in)), 15));
+        const __mmask16 active = _mm512_cmple_epi32_mask (lane, _mm512_set1_epi32 (t))
+                                 & _mm512_cmpgt_epi32_mask (lane, _mm512_set1_epi32 (t - count));
+        const __m512 out = _mm512_sub_ps (_mm512_add_ps (_mm512_mul_ps (a, x), x1), _mm512_mul_ps (a, y1));
+        y = _mm512_mask_mov_ps (y, active, out);
+        x1 = _mm512_mask_mov_ps (x1, active, x);
+        y1 = y;
+        if (t >= 15)
+        {
+            alignas (64) float lanes[16];
+            _mm512_store_ps (lanes, y);
+            values[t - 15] = lanes[15];
+        }
+    }
+    _mm512_storeu_ps (x1s, x1);
+    _mm512_storeu_ps (y1s, y1);
+}
+
 // The 80 stages over a whole chunk, four samples of the four lines in one register. A stage's
 // recursion reaches `delay` samples back, so with a delay of 4 to 8 the four samples of a group
 // depend only on the two groups before it, which each row keeps in a ring of three. Groups run
@@ -216,51 +247,78 @@ public:
         for (int j = 0; j < 16; ++j)
             pick[j] = 4 * (8 - delay) + j;
         const __m512i behind = _mm512_load_si512 (pick);
-        const __m512 minusG = _mm512_set1_ps (-0.6f), plusG = _mm512_set1_ps (0.6f);
 
-        for (int first = 0; first < groups; first += inFlight)
+        Rows rows { history, firstInputs, outputs, firstSlot, behind };
+        int first = 0;
+        for (; first + inFlight <= groups; first += inFlight)
+            batch<inFlight> (rows, values, first);
+        switch (groups - first)
         {
-            const int count = std::min (inFlight, groups - first);
-            __m512 x[inFlight], past[inFlight];
-            for (int j = 0; j < count; ++j)
-            {
-                const int g = first + j;
-                x[j] = _mm512_loadu_ps (values[4 * g].data());
-            }
-
-            for (int t = 0; t < stages + count - 1; ++t)
-            {
-                for (int j = 0; j < count; ++j)
-                {
-                    const int stage = t - j;
-                    if (stage < 0 || stage >= stages)
-                        continue;
-                    const int g = first + j;
-                    const int older = (g + 1) % 3, newer = (g + 2) % 3, own = g % 3;
-                    if (stage == 0)
-                    {
-                        past[j] = _mm512_permutex2var_ps (_mm512_load_ps (history[0][older]), behind,
-                                                          _mm512_load_ps (history[0][newer]));
-                        _mm512_store_ps (history[0][own], x[j]);
-                        store (firstInputs, firstSlot + 4 * g, x[j]);
-                    }
-                    const __m512 b = _mm512_permutex2var_ps (_mm512_load_ps (history[stage + 1][older]), behind,
-                                                             _mm512_load_ps (history[stage + 1][newer]));
-                    const __m512 y = _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (minusG, x[j]), past[j]),
-                                                    _mm512_mul_ps (plusG, b));
-                    _mm512_store_ps (history[stage + 1][own], y);
-                    store (outputs + stage * 128, firstSlot + 4 * g, y);
-                    x[j] = y;
-                    past[j] = b;
-                }
-            }
-
-            for (int j = 0; j < count; ++j)
-                _mm512_storeu_ps (values[4 * (first + j)].data(), x[j]);
+            case 3: batch<3> (rows, values, first); break;
+            case 2: batch<2> (rows, values, first); break;
+            case 1: batch<1> (rows, values, first); break;
+            default: break;
         }
     }
 
 private:
+    struct Rows
+    {
+        float (*history)[3][16];
+        float* firstInputs;
+        float* outputs;
+        int firstSlot;
+        __m512i behind;
+    };
+
+    // One stage of one group: x the group's values entering the stage, past the stage's inputs
+    // `delay` samples back (the stage before's outputs there).
+    VORN_SPRING_WIDE __attribute__ ((always_inline)) static inline void
+    step (const Rows& r, int g, int stage, __m512& x, __m512& past) noexcept
+    {
+        const int older = (g + 1) % 3, newer = (g + 2) % 3, own = g % 3;
+        if (stage == 0)
+        {
+            past = _mm512_permutex2var_ps (_mm512_load_ps (r.history[0][older]), r.behind,
+                                           _mm512_load_ps (r.history[0][newer]));
+            _mm512_store_ps (r.history[0][own], x);
+            store (r.firstInputs, r.firstSlot + 4 * g, x);
+        }
+        const __m512 b = _mm512_permutex2var_ps (_mm512_load_ps (r.history[stage + 1][older]), r.behind,
+                                                 _mm512_load_ps (r.history[stage + 1][newer]));
+        const __m512 y = _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (_mm512_set1_ps (-0.6f), x), past),
+                                        _mm512_mul_ps (_mm512_set1_ps (0.6f), b));
+        _mm512_store_ps (r.history[stage + 1][own], y);
+        store (r.outputs + stage * 128, r.firstSlot + 4 * g, y);
+        x = y;
+        past = b;
+    }
+
+    // Count groups, each a stage behind the one before it.
+    template <int count>
+    VORN_SPRING_WIDE static void batch (const Rows& r, std::array<float, 4>* values, int first) noexcept
+    {
+        __m512 x[count], past[count];
+        for (int j = 0; j < count; ++j)
+            x[j] = _mm512_loadu_ps (values[4 * (first + j)].data());
+
+        for (int t = 0; t < count - 1; ++t)
+            for (int j = 0; j <= t; ++j)
+                step (r, first + j, t - j, x[j], past[j]);
+        for (int t = count - 1; t < stages; ++t)
+        {
+#pragma GCC unroll 4
+            for (int j = 0; j < count; ++j)
+                step (r, first + j, t - j, x[j], past[j]);
+        }
+        for (int t = stages; t < stages + count - 1; ++t)
+            for (int j = t - stages + 1; j < count; ++j)
+                step (r, first + j, t - j, x[j], past[j]);
+
+        for (int j = 0; j < count; ++j)
+            _mm512_storeu_ps (values[4 * (first + j)].data(), x[j]);
+    }
+
     // Four samples into a stage's ring of 32 slots, split where the ring wraps.
     VORN_SPRING_WIDE static void store (float* ring, int slot, __m512 v) noexcept
     {
@@ -419,6 +477,11 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
         dispersionSlot = (dispersionSlot + count) & (dispersionSlots - 1);
 
         // The chirp's allpasses stage by stage too: each stage's recursion runs along the pass.
+#if VORN_SPRING_AVX512
+        if (count > dispersionDelay && chirpStages == 16)
+            chirpWavefront (chirp.data(), count, chirpX1.data(), chirpY1.data());
+        else
+#endif
         for (size_t s = 0; s < chirpX1.size(); ++s)
         {
             float x1 = chirpX1[s], y1 = chirpY1[s];
