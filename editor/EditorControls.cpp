@@ -156,6 +156,8 @@ void VornTessivaEditor::setUpHeader()
                        "it back");
     iconKey (padKey, "WXYZ: the VORN PAD. X, Y, Z and W each move a control of MIRREL (or four corners blend), with "
                      "TEMPLATES, HOLD, DRIVE and MIDI LEARN. Not VAIVEN's PAD: that one crosses between shores");
+    randomKey.onClick = [this] { toggleRandomDock(); };
+    resetKey.onClick = [this] { toggleResetPanel(); };
     undoKey.onClick = [this] { proc.undoManager.undo(); vaivenStrip.repaint(); };
     redoKey.onClick = [this] { proc.undoManager.redo(); vaivenStrip.repaint(); };
 

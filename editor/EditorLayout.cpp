@@ -192,6 +192,21 @@ void VornTessivaEditor::layoutContent()
         lfoScopes[i].setBounds (lfo.getX() + 176 + dx, lfo.getY() + 66, 76, 24);
         lfoDepthKnobs[i].setBounds (lfo.getX() + 262 + dx, lfo.getY() + 36, 42, 42);
     }
+
+    // An open dock grows upward from the lower zones, a row of chips at a time, over the controls.
+    for (auto* dock : { randomDock.get(), resetDock.get() })
+        if (dock != nullptr)
+        {
+            const int n = std::max (1, (int) dock->chipKeys.size());
+            const int rows = (n + std::min (n, 7) - 1) / std::min (n, 7);
+            dock->setBounds (24, 724 - 30 * rows, 600, 116 + 30 * rows);
+            dock->toFront (false);
+        }
+    // Overlays, each only while it exists: they lie over the controls, which keep their places.
+    if (historyPanel != nullptr)
+        historyPanel->setBounds (656, 64, 320, 400);
+    if (padPanel != nullptr)
+        padPanel->setBounds (150, 540, 700, 300);
 }
 
 juce::String VornTessivaEditor::zoneTitle (int index)

@@ -1,5 +1,10 @@
 #include "editor/Fit.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace vorn::fit
 {
 
@@ -73,6 +78,95 @@ juce::Rectangle<int> freeArea (const juce::Component* component)
         onScreen = component->getScreenBounds();
     return freeArea (screens, onScreen,
                      juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt());
+}
+
+} // namespace vorn::fit
+
+namespace vorn::fit
+{
+
+juce::Rectangle<int> fitUnderTitleBar (juce::Rectangle<int> r, juce::Rectangle<int> f)
+{
+    constexpr int bar = 32;
+    if (f.getWidth() <= 0 || f.getHeight() - bar <= 0)
+        return r;
+    const int w = std::min (r.getWidth(), f.getWidth());
+    const int h = std::min (r.getHeight(), f.getHeight() - bar);
+    const int x = juce::jlimit (f.getX(), f.getX() + std::max (0, f.getWidth() - r.getWidth()), r.getX());
+    const int y = juce::jlimit (f.getY() + bar, f.getY() + bar + std::max (0, f.getHeight() - bar - r.getHeight()), r.getY());
+    return { x, y, w, h };
+}
+
+juce::String fitLine (juce::Rectangle<int> window, juce::Rectangle<int> editor)
+{
+    return "VORN FIT  window " + window.toString() + "  editor " + editor.toString() + "  inside "
+           + (window.contains (editor) ? "yes" : "NO");
+}
+
+juce::String windowLine (bool native, bool close, bool minimise, bool zoom, bool edgesResize, juce::Rectangle<int> bounds)
+{
+    auto yes = [] (bool b) { return juce::String (b ? "yes" : "no"); };
+    return "VORN WINDOW  native " + yes (native) + "  close " + yes (close) + "  minimise " + yes (minimise)
+           + "  zoom " + yes (zoom) + "  edges resize " + yes (edgesResize) + "  bounds " + bounds.toString();
+}
+
+bool windowCheckOn()
+{
+    const char* value = std::getenv ("VORN_WINDOW_CHECK");
+    return value != nullptr && value[0] != '\0';
+}
+
+void freeShape (juce::Component& editor)
+{
+    if (auto* processorEditor = dynamic_cast<juce::AudioProcessorEditor*> (&editor))
+        if (processorEditor->isResizable())
+            if (auto* limits = processorEditor->getConstrainer())
+                if (limits->getFixedAspectRatio() != 0.0 || limits->getMaximumWidth() < 16384)
+                {
+                    limits->setFixedAspectRatio (0.0);
+                    limits->setMaximumWidth (std::max (limits->getMinimumWidth(), 16384));
+                    limits->setMaximumHeight (std::max (limits->getMinimumHeight(), 16384));
+                }
+
+    const bool check = windowCheckOn();
+    auto* top = editor.getTopLevelComponent();
+
+    static juce::Rectangle<int> last;
+    if (check && top != nullptr && top != &editor && editor.isShowing())
+    {
+        const auto mine = editor.getScreenBounds();
+        if (mine != last)
+        {
+            last = mine;
+            std::printf ("%s\n", fitLine (top->getScreenBounds(), mine).toRawUTF8());
+            std::fflush (stdout);
+        }
+    }
+
+    auto* window = dynamic_cast<juce::DocumentWindow*> (top);
+    if (window == nullptr || top == &editor || window->isUsingNativeTitleBar() || ! window->isOnDesktop())
+        return;
+
+    auto* inside = window->getContentComponent();
+    const auto r = inside != nullptr ? inside->getScreenBounds() : window->getScreenBounds();
+    // X11 window managers place the buttons themselves; asking costs nothing.
+    window->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, true);
+    window->setUsingNativeTitleBar (true);
+    window->setResizable (true, false);
+    const auto bounds = fitUnderTitleBar (r, freeArea (window));
+    window->setBounds (bounds);
+
+    if (auto* peer = window->getPeer(); peer != nullptr && check)
+    {
+        const int flags = peer->getStyleFlags();
+        std::printf ("%s\n", windowLine (window->isUsingNativeTitleBar(),
+                                         (flags & juce::ComponentPeer::windowHasCloseButton) != 0,
+                                         (flags & juce::ComponentPeer::windowHasMinimiseButton) != 0,
+                                         (flags & juce::ComponentPeer::windowHasMaximiseButton) != 0,
+                                         (flags & juce::ComponentPeer::windowIsResizable) != 0, bounds)
+                                 .toRawUTF8());
+        std::fflush (stdout);
+    }
 }
 
 } // namespace vorn::fit

@@ -29,4 +29,20 @@ juce::Rectangle<int> freeArea (const juce::Component* component);
 // and 64 px down of a known free area, but never below 0.5.
 float openingScale (double stored, juce::Rectangle<int> area);
 
+// Where the standalone window goes once it has its native title bar: the content keeps its place
+// on screen, held inside the free area with 32 px left above it for the title bar. An unknown or
+// too small free area leaves the rectangle as it is.
+juce::Rectangle<int> fitUnderTitleBar (juce::Rectangle<int> content, juce::Rectangle<int> free);
+
+// The diagnostic lines the window check prints.
+juce::String fitLine (juce::Rectangle<int> window, juce::Rectangle<int> editor);
+juce::String windowLine (bool native, bool close, bool minimise, bool zoom, bool edgesResize,
+                         juce::Rectangle<int> bounds);
+// Whether VORN_WINDOW_CHECK is set to anything but an empty text.
+bool windowCheckOn();
+
+// The standalone window's fix-up, once a tick: any shape for the window (the canvas letterboxes
+// itself), the native title bar once, and the window check's lines. Standalone only.
+void freeShape (juce::Component& editor);
+
 } // namespace vorn::fit

@@ -6,7 +6,8 @@
 
 // Files: VornTessivaEditor.cpp (the frame: construction, sizing, status line, timer),
 // EditorControls.cpp (the builders and every control), EditorLayout.cpp (the canvas geometry),
-// EditorPainting.cpp (the canvas painting).
+// EditorPainting.cpp (the canvas painting), EditorDocks.cpp (RANDOM and RESET),
+// EditorGestures.cpp (presses as undo steps, the module menus), EditorTimer.cpp (the 33 ms tick).
 
 using namespace vorn::tessiva;
 
@@ -21,10 +22,9 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     addAndMakeVisible (content);
     addAndMakeVisible (tooltips);
     content.addAndMakeVisible (nameSpot);
-    nameSpot.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    nameSpot.setTooltip ("THANK YOU: the people behind this");
 
     setUpHeader();
+    setUpOverlays();
 
     settings = ui::openEditorSettings();
     currentSkin() = settings->getIntValue ("skin", 1) != 0 ? Skin::space : Skin::vorn;
@@ -37,6 +37,12 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     setResizeLimits (500, 432, 1750, 1512);
     if (auto* aspect = getConstrainer())
         aspect->setFixedAspectRatio ((double) canvasWidth / (double) canvasHeight);
+
+    showMenu = [] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> handler)
+    {
+        juce::PopupMenu (menu).showMenuAsync (options, std::move (handler));
+    };
+    callLater = [] (int ms, std::function<void()> call) { juce::Timer::callAfterDelay (ms, std::move (call)); };
 
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
@@ -52,6 +58,16 @@ VornTessivaEditor::~VornTessivaEditor()
     // First of all: no processor notice may reach an editor that is going.
     proc.onStatus = nullptr;
     stopTimer();
+    historyPanel.reset();
+    padPanel.reset();
+
+    // The ticks of a dock left open are kept as if it had been closed.
+    if (randomDock != nullptr)
+        storeDockState ("random", *randomDock);
+    if (resetDock != nullptr)
+        storeDockState ("reset", *resetDock);
+    randomDock.reset();
+    resetDock.reset();
 
     // Another editor may have made its own look the default meanwhile; leave that one alone.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
@@ -78,22 +94,6 @@ void VornTessivaEditor::resized()
     content.setTransform (juce::AffineTransform::scale (s).translated (offset (w, canvasWidth), offset (h, canvasHeight)));
 }
 
-void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
-{
-    if (! ui::isPopupClick (e))
-        return;
-
-    for (auto* c = e.originalComponent; c != nullptr && c != this; c = c->getParentComponent())
-    {
-        const auto& target = c->getProperties()["midiTarget"];
-        if (target.isVoid())
-            continue;
-        if ((int) target >= 0 && onMidiMenu)
-            onMidiMenu (*c, (int) target);
-        return;
-    }
-}
-
 juce::Component* VornTessivaEditor::controlFor (int row) const
 {
     return row >= 0 && row < kNumParams ? controlOfRow[(size_t) row] : nullptr;
@@ -106,66 +106,4 @@ void VornTessivaEditor::say (const juce::String& text)
     statusText = text;
     statusMs = clock();
     content.repaint (juce::Rectangle<int> (200, 48, 600, 15).getIntersection (content.getLocalBounds()));
-}
-
-// ---- timer
-
-void VornTessivaEditor::timerCallback()
-{
-    tick();
-}
-
-std::array<bool, 8> VornTessivaEditor::currentLights() const
-{
-    auto on = [this] (int r) { return proc.raw[(size_t) r]->load() > 0.5f; };
-    return { on (row::keysOn), on (row::colorOn), on (row::echoOn), on (row::spaceOn), on (row::vaivenOn),
-             on (row::lfo1On), on (row::lfo2On), on (row::lfo3On) };
-}
-
-void VornTessivaEditor::tick()
-{
-    const auto now = clock();
-
-    if (presetButton.getButtonText() != proc.presetName)
-        presetButton.setButtonText (proc.presetName);
-
-    {
-        const juce::SpinLock::ScopedLockType lock (proc.engine.snapshotLock);
-        display = proc.engine.snapshot;
-    }
-    threadView.takeDisplay (display, proc.engine, now);
-    if (threadView.isVisible())
-        threadView.repaint();
-    // The counts, the input meter and the thread names follow the sound every tick.
-    content.repaint (222, 476, 402, 30);
-    content.repaint (36, 396, 96, 8);
-    content.repaint (310, 640, 210, 16);
-
-    if ((proc.raw[row::vaivenPad]->load() > 0.5f) != padLayout)
-        layoutContent();
-
-    if (std::abs (display.freeze - shownFreeze) > 0.001f)
-    {
-        shownFreeze = display.freeze;
-        content.repaint (20, 12, 240, 32);
-        content.repaint (freezeSwitch.getBounds().expanded (5));
-    }
-
-    for (int n = 0; n < 3; ++n)
-        lfoScopes[n].push (proc.lfoValues[(size_t) n].load());
-
-    const auto lights = currentLights();
-    if (lights != panelLights)
-    {
-        panelLights = lights;
-        content.repaint();
-    }
-
-    // A message stays five seconds, and for as long as a MIDI learn waits for a controller.
-    const bool learning = midiLearnPending && midiLearnPending();
-    if (statusText.isNotEmpty() && now - statusMs > 5000 && ! learning)
-    {
-        statusText = {};
-        content.repaint (200, 48, 600, 15);
-    }
 }

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "editor/HeaderWidgets.h"
+#include "editor/MidiMenu.h"
 #include "editor/Placeholder.h"
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
+#include "look/Thanks.h"
+#include "pad/PadPanel.h"
+#include "views/HistoryPanel.h"
 #include "views/MapView.h"
+#include "views/RandomDock.h"
 #include "views/ThreadView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +33,7 @@ public:
     ~VornTessivaEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -67,6 +73,58 @@ public:
     // One step of the editor's 33 ms timer (the timer calls it; tests call it with their clock).
     void tick();
 
+    // ---- RANDOM and RESET
+    void toggleRandomDock();
+    void toggleResetPanel();
+    // The docks' callbacks: a roll of the ticked parts, ORIGINAL / BACK TO RANDOM, RESET.
+    void rollParts (const juce::StringArray& parts, float amount);
+    void flipOriginal();
+    void resetParts (const juce::StringArray& parts);
+    // The tooltip of a module chip.
+    static juce::String partTip (const juce::String& part);
+    std::unique_ptr<vorn::tessiva::ui::RandomDock> randomDock, resetDock;
+
+    // ---- gestures and module menus
+    // Names the newest undo step after what the last press changed; a step already named keeps
+    // its name.
+    void nameGesture();
+    void collectModule (const ModuleZone& zone, std::vector<int>& rows, std::vector<int>& switches) const;
+    void showModuleMenu (const ModuleZone& zone);
+    std::array<float, vorn::tessiva::kNumParams> gestureStart {};
+    int gestureCount = 0;
+
+    // Every popup menu and its result handler go through here. The app shows the menu
+    // asynchronously; tests record it and call the handler with an id (0: dismissed).
+    std::function<void (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu;
+    // A single call `ms` milliseconds later; tests run it when their clock says so.
+    std::function<void (int ms, std::function<void()>)> callLater;
+
+    // ---- timer
+    // The hint line as the processor's state gives it now (first rule that matches).
+    juce::String currentHint() const;
+
+    // ---- overlays: the pad panel, HISTORY and the credits page
+    // Opens the pad panel or HISTORY (closing the other overlays first), or closes it.
+    void toggleVornPad();
+    void toggleHistory();
+    // The pad panel's colours, font and frame from the current skin.
+    static vorn::pad::Style padStyle();
+    // The title's hot spot: closes every overlay, then shows the credits over the whole canvas.
+    void openThanks();
+    // The credits page's close: hidden, the keyboard back to the editor.
+    void closeThanks();
+    // Closes HISTORY and the pad panel, each when open.
+    void closePanels();
+    // The small step back of the overlay toggles: a pending MIDI learn is cancelled; opening an
+    // overlay closes the credits, closing one gives the keyboard back to the editor.
+    void wayBack (bool closeCredits);
+    // Cancels a pending MIDI learn; false when none was pending.
+    std::function<bool()> cancelMidiLearn;
+    // The MIDI menu of several targets at once (the pad's axes); the MIDI mapping fills it.
+    std::function<void (const std::vector<int>& targets, const juce::String& label, juce::Component* at)> onMidiMenuFor;
+    std::unique_ptr<vorn::tessiva::ui::HistoryPanel::View> historyPanel;
+    std::unique_ptr<vorn::pad::Panel> padPanel;
+
     // The control built for a parameter row, null for none.
     juce::Component* controlFor (int row) const;
     const juce::String& status() const noexcept { return statusText; }
@@ -76,6 +134,10 @@ public:
     // A popup click on a control with a MIDI target: the MIDI mapping shows the control's MIDI
     // menu here (the component clicked and its target).
     std::function<void (juce::Component&, int target)> onMidiMenu;
+    // Shows a control's MIDI menu through showMenu, attached to the control; the handler hears
+    // 1 learn, 2 forget, 3 cancel, never a dismissal. For the MIDI mapping's onMidiMenu.
+    void showMidiMenuOf (juce::Component& control, const vorn::tessiva::ui::MidiMenuFacts& facts,
+                         std::function<void (int)> handler);
     // Whether a MIDI learn is armed (the MIDI mapping answers); a message then stays until it ends.
     std::function<bool()> midiLearnPending;
 
@@ -147,7 +209,8 @@ public:
     std::vector<std::pair<juce::Component*, juce::String>> labels;
 
     juce::TooltipWindow tooltips { nullptr, 650 };
-    vorn::tessiva::ui::Placeholder nameSpot { true };
+    vorn::thanks::NameSpot nameSpot;
+    vorn::thanks::Page thanksPage { "VORN MIRREL" };
     std::unique_ptr<juce::PropertiesFile> settings;
 
     juce::String statusText;
@@ -166,9 +229,14 @@ private:
     void pill (juce::TextButton&, const char* text, const juce::String& tooltip);
     void setUpHeader();
     void setUpViews();
+    void setUpOverlays();
     void buildControls();
     std::array<bool, 8> currentLights() const;
     void timerCallback() override;
+    void markHeard (std::uint32_t now);
+    void followRecording();
+    void storeDockState (const char* key, const vorn::tessiva::ui::RandomDock& dock);
+    void sayToDock (vorn::tessiva::ui::RandomDock& dock, const juce::String& text);
 
     std::array<juce::Component*, vorn::tessiva::kNumParams> controlOfRow {};
     float shownFreeze = 0.0f;

@@ -1,5 +1,8 @@
 #include "engine/SafeFiles.h"
 
+#include <cstring>
+#include <limits>
+
 #if ! JUCE_WINDOWS
  #include <fcntl.h>
  #include <sys/stat.h>
@@ -8,6 +11,31 @@
 
 namespace vorn::files
 {
+
+namespace
+{
+// Bytes that are not UTF-8 would let a walk over the text's characters step past its end, and
+// overlong forms change length when the framework copies them: both are refused.
+bool isUtf8 (const char* bytes, int size)
+{
+    if (! juce::CharPointer_UTF8::isValidString (bytes, size))
+        return false;
+    // The bytes need not end in a zero; the text, as the framework reads it, ends at the first.
+    for (juce::CharPointer_UTF8 p (bytes); p.getAddress() < bytes + size && *p.getAddress() != 0;)
+    {
+        const auto* start = p.getAddress();
+        const auto c = p.getAndAdvance();
+        if ((size_t) (p.getAddress() - start) != juce::CharPointer_UTF8::getBytesRequiredFor (c))
+            return false;
+    }
+    return true;
+}
+
+bool isValidText (const juce::String& text)
+{
+    return isUtf8 (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+}
+} // namespace
 
 bool isRegularFile (const juce::File& file)
 {
@@ -90,6 +118,8 @@ std::optional<juce::String> readText (const juce::File& file, juce::int64 maxByt
         bytes += 3;
         size -= 3;
     }
+    if (! isUtf8 (bytes, (int) size))
+        return {};
     return juce::String::fromUTF8 (bytes, (int) size);
 }
 
@@ -120,6 +150,8 @@ bool skipPast (juce::String::CharPointerType& p, const char* end)
 
 int xmlDepth (const juce::String& text)
 {
+    if (! isValidText (text))
+        return -1;
     int depth = 0, deepest = 0;
     auto p = text.getCharPointer();
 
@@ -135,6 +167,11 @@ int xmlDepth (const juce::String& text)
         if (startsWith (p, "<![CDATA[")) { if (! skipPast (p, "]]>")) return -1; continue; }
         if (startsWith (p, "<!"))        return -1; // DOCTYPE, ENTITY and their kin
         if (startsWith (p, "<?"))        { if (! skipPast (p, "?>")) return -1; continue; }
+
+        // A processing instruction anywhere past the declaration (even inside a broken tag)
+        // sends the framework's parser round in circles; none of our formats has one.
+        if (deepest == 0 && std::strstr (p.getAddress(), "<?") != nullptr)
+            return -1;
 
         const bool closing = startsWith (p, "</");
         ++p;
@@ -193,6 +230,8 @@ std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, int maxDepth,
 
 int jsonDepth (const juce::String& text)
 {
+    if (! isValidText (text))
+        return std::numeric_limits<int>::max();
     int depth = 0, deepest = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
@@ -240,6 +279,8 @@ bool replaceWithData (const juce::File& file, const void* data, size_t size)
         if (out.getStatus().failed())
             return false;
     }
+    // The stream does not report a short write (a full disk, a size limit): only a temporary
+    // file that holds every byte may replace the old one.
     if (temporary.getFile().getSize() != (juce::int64) size)
         return false;
     return temporary.overwriteTargetFileWithTemporary();

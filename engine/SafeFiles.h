@@ -26,12 +26,14 @@ bool mayRead (const juce::File& file, juce::int64 maxBytes);
 
 // The file's bytes, or nothing when it may not be read or the read fails.
 std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes);
-// The file's text as UTF-8 (a byte-order mark is skipped), or nothing.
+// The file's text as UTF-8 (a byte-order mark is skipped), or nothing, also for bytes that are
+// not UTF-8 or hold overlong forms.
 std::optional<juce::String> readText (const juce::File& file, juce::int64 maxBytes = kMaxTextFile);
 
 // How deep the elements of an XML text nest, or -1 for text that carries a DOCTYPE or an
-// entity declaration, or that is cut off (inside a tag, a comment or CDATA, or with elements
-// still open). Comments, CDATA and quoted attribute values are skipped.
+// entity declaration or a processing instruction after the first element, whose bytes are not
+// UTF-8, or that is cut off (inside a tag, a comment or CDATA, or with elements still open).
+// Comments, CDATA and quoted attribute values are skipped.
 int xmlDepth (const juce::String& text);
 
 // Parses XML text that nests at most `maxDepth` elements deep and carries no DOCTYPE; nothing
@@ -41,7 +43,8 @@ std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, int maxDep
 std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, int maxDepth,
                                            juce::int64 maxBytes = kMaxTextFile);
 
-// How deep the arrays and objects of a JSON text nest (strings skipped).
+// How deep the arrays and objects of a JSON text nest (strings skipped); the largest int for
+// text whose bytes are not UTF-8.
 int jsonDepth (const juce::String& text);
 // Parses JSON that nests at most `maxDepth` deep; nothing for anything else.
 std::optional<juce::var> parseJson (const juce::String& text, int maxDepth);

@@ -44,6 +44,8 @@ void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     takeParameterSnapshot();
     filterMidi (midi, midiScratch, midiChannel.load (std::memory_order_relaxed),
                 programChange.load (std::memory_order_relaxed));
+    // Parameters moved by MIDI links are heard from the next block's snapshot.
+    midiMap->processMidi (midi);
 
     const float position = blockValues[row::position];
     if (std::abs (position - lastPosition) > 0.00001f)
@@ -57,6 +59,7 @@ void VornTessivaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     padEngine->songBpm.store (song.tempo, std::memory_order_relaxed);
     padEngine->songPpq.store (song.ppq, std::memory_order_relaxed);
     padEngine->songPlaying.store (song.hosted && song.playing && song.hasPpq, std::memory_order_relaxed);
+    crossShores (song, buffer.getNumSamples());
     prepareInput (buffer);
     renderChunks (buffer, midi, song);
     publish();
@@ -101,6 +104,33 @@ VornTessivaProcessor::Song VornTessivaProcessor::readSong() const noexcept
         song.bpm = blockValues[row::tempo];
     song.tempo = song.bpm > 1.0 ? song.bpm : 120.0;
     return song;
+}
+
+void VornTessivaProcessor::crossShores (const Song& song, int samples) noexcept
+{
+    if (blockValues[row::vaivenOn] < 0.5f)
+    {
+        ferry.follow (blockValues);
+        return;
+    }
+
+    for (int i = 0; i < kNumParams; ++i)
+        knobs01[(size_t) i] = params[(size_t) i]->convertTo0to1 (blockValues[(size_t) i]);
+
+    vorn::vaiven::Song crossingSong;
+    crossingSong.bpm = song.bpm;
+    crossingSong.ppq = song.ppq;
+    crossingSong.hasPpq = song.hasPpq;
+    crossingSong.playing = song.playing;
+    crossingSong.hosted = song.hosted;
+    crossingSong.samples = samples;
+    crossingSong.sampleRate = getSampleRate();
+    ferry.cross (blockValues, crossingSong, knobs01.data(), crossed01.data());
+
+    // Through each row's own range, so choices and switches come out whole.
+    for (int i = 0; i < kNumParams; ++i)
+        if (ferry.kind[(size_t) i] != vorn::vaiven::never)
+            blockValues[(size_t) i] = params[(size_t) i]->convertFrom0to1 (crossed01[(size_t) i]);
 }
 
 void VornTessivaProcessor::prepareInput (juce::AudioBuffer<float>& buffer) noexcept

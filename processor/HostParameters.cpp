@@ -93,6 +93,10 @@ void VornTessivaProcessor::setValues (const ParamValues& values, const juce::Str
 
     // Writes the changed values into the state tree now, so their undo actions land in this step.
     apvts.copyState();
+
+    // Controller pickup starts over against the new values.
+    if (midiMap != nullptr)
+        midiMap->generation.fetch_add (1);
 }
 
 void VornTessivaProcessor::toggleFreeze()

@@ -1,5 +1,7 @@
 #include "processor/NoteStep.h"
 
+#include "midimap/ShortMessage.h"
+
 namespace vorn::tessiva
 {
 namespace
@@ -92,40 +94,20 @@ int chooseVoice (const Engine& engine, int note) noexcept
 
 void feedNote (Engine& engine, const juce::uint8* data, int size) noexcept
 {
-    // Hosts can hand over short or malformed messages: look only at what is there, and only at
-    // the seven bits of each data byte.
-    if (size < 2)
+    const auto m = vorn::readShortMessage (data, size);
+    if (! m.valid)
         return;
-    const int status = data[0] & 0xf0;
-    const int first = data[1] & 0x7f;
-    const int second = size >= 3 ? (data[2] & 0x7f) : -1;
 
-    switch (status)
-    {
-        case 0x90:
-            if (second < 0) return;
-            if (second > 0) noteOn (engine, first, second);
-            else            noteOff (engine, first);
-            return;
-
-        case 0x80:
-            noteOff (engine, first);
-            return;
-
-        case 0xb0:
-            if (second < 0) return;
-            if (first == 123 || first == 120) allNotesOff (engine);
-            else if (first == 64)             pedal (engine, second);
-            return;
-
-        case 0xe0:
-            if (second < 0) return;
-            engine.pitchBend = (float) ((second * 128 + first) - 8192) / 8192.0f * 2.0f;
-            return;
-
-        default:
-            return;
-    }
+    if (m.isNoteOn())
+        noteOn (engine, m.first, m.second);
+    else if (m.isNoteOff())
+        noteOff (engine, m.first);
+    else if (m.isController() && (m.first == 123 || m.first == 120))
+        allNotesOff (engine);
+    else if (m.isController() && m.first == 64)
+        pedal (engine, m.second);
+    else if (m.isPitchBend())
+        engine.pitchBend = (float) ((m.second * 128 + m.first) - 8192) / 8192.0f * 2.0f;
 }
 
 } // namespace vorn::tessiva

@@ -6,6 +6,8 @@
 #include "engine/SafeFiles.h"
 #include "processor/PadSetup.h"
 
+#include <algorithm>
+
 using namespace vorn::tessiva;
 
 VornTessivaProcessor::VornTessivaProcessor()
@@ -30,6 +32,18 @@ VornTessivaProcessor::VornTessivaProcessor()
     }
 
     padEngine = std::make_unique<vorn::pad::Engine> (apvts, makePadSetup (params));
+
+    // The MIDI map over the 75 rows and the pad engine's four axes (MIDI targets 75 to 78),
+    // holding what its file held; a refused file is told once the editor listens.
+    std::vector<juce::RangedAudioParameter*> midiTargets (params.begin(), params.end());
+    midiTargets.insert (midiTargets.end(), padEngine->axes.begin(), padEngine->axes.end());
+    midiMap = std::make_unique<vorn::MidiMap> (std::move (midiTargets));
+    midiFileNotice = midiMap->readDefault();
+
+    shoresHeld = [this] {
+        return std::any_of (shores.begin() + 1, shores.end(), [] (const auto& shore) { return shore.has_value(); });
+    };
+    emptyShoresInStep = [this] { addShoresReset(); };
 
     putThread (0, makeFactoryThread (48000.0));
 
@@ -76,9 +90,6 @@ const juce::String VornTessivaProcessor::getProgramName (int index)
 
 void VornTessivaProcessor::changeProgramName (int, const juce::String&) {}
 
-void VornTessivaProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VornTessivaProcessor::setStateInformation (const void*, int) {}
-
 bool VornTessivaProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto mono = juce::AudioChannelSet::mono();
@@ -109,10 +120,16 @@ void VornTessivaProcessor::report (const juce::String& notice) const
 
 void VornTessivaProcessor::timerCallback()
 {
+    runFollowUps();
+}
+
+void VornTessivaProcessor::runFollowUps()
+{
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
 
+    runMidi();
     tidyThreads();
     pollRecording();
 }

@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamTable.h"
+#include "midimap/MidiMap.h"
 #include "pad/PadEngine.h"
+#include "processor/Ferry.h"
 #include "processor/Map.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -56,6 +58,13 @@ public:
     void setValues (const vorn::tessiva::ParamValues& values, const juce::String& stepName);
     // ESCARCHA on or off, as one undo step.
     void toggleFreeze();
+    // The 75 values as the parameters hold them, each in its row's own units.
+    vorn::tessiva::ParamValues plainValues() const;
+
+    // ---- saved state
+    // A copy of the parameter state (the PAD child included) with the preset name, factory
+    // index and version on it: what user preset files hold.
+    juce::ValueTree makeStateTree();
 
     // Notices for the status line; a notice while no handler is installed is dropped.
     std::function<void (const juce::String&)> onStatus;
@@ -98,7 +107,40 @@ public:
     bool showingOriginal = false;
     juce::Random random;
 
+    // RESET: every row of the parts named ("THREAD" .. "LFO", "SHORES") back to its default,
+    // and with SHORES the shores emptied, as one undo step named after the parts it touched.
+    struct ResetResult
+    {
+        juce::StringArray named;   // the parts the step names (SHORES only when a shore was set)
+        bool changed = false;      // false: everything named was already at its start, no step
+    };
+    ResetResult applyReset (const juce::StringArray& parts);
+
     // ---- shores and the VAIVÉN crossing
+    // A stored set of control values the crossing can carry the sound to.
+    struct Shore
+    {
+        juce::String name;
+        vorn::tessiva::ParamValues values {};
+    };
+    using Shores = std::array<std::optional<Shore>, 8>;
+
+    // Makes `next` the shores and hands B to H over to the audio thread (A is always the knobs).
+    void putShores (const Shores& next);
+    // Puts `next` as one undo step named after `label`.
+    void changeShores (const Shores& next, const juce::String& label);
+    // RESET with SHORES ticked: empties every shore inside the undo step already open, so the
+    // values and the shores come back together with one undo.
+    void addShoresReset();
+
+    vorn::vaiven::Ferry ferry;
+    Shores shores;
+
+    // RESET's hold on the shores: whether any shore B .. H is set, and emptying all eight inside
+    // the open undo step (so one undo brings them back with the values). The constructor points
+    // them at the shores below; tests may put their own.
+    std::function<bool()> shoresHeld;
+    std::function<void()> emptyShoresInStep;
 
     // ---- pad
     // Never null after construction; the block hands it the song, its timer moves the targets.
@@ -124,10 +166,22 @@ public:
     bool recordFromInput = true;
 
     // ---- MIDI
+    // What a MIDI action target (100000 + action) does; named by getMidiActionName.
+    enum class MidiAction : int { random = 0, nextPreset, previousPreset, escarcha, tide, undo, redo };
+    static juce::String getMidiActionName (int action);
+    // The display text of a MIDI target: a row's name, "WXYZ X".."WXYZ W" or an action's name.
+    juce::String describeMidiTarget (int target) const;
+    // The MIDI follow-ups of one timer tick: learn hints and notices, program changes, actions.
+    void runMidi();
+    // The 100 ms timer's work, in its order; does nothing off the message thread.
+    void runFollowUps();
+
+    std::unique_ptr<vorn::MidiMap> midiMap;
     std::atomic<int> midiChannel { 0 };      // listen channel 1..16, 0 = omni
     std::atomic<int> midiOutChannel { 1 };
     std::atomic<bool> programChange { true };
     std::atomic<bool> midiThru { false };
+    bool randomRequested = false;            // set by the MIDI action RANDOM; the editor rolls
 
     // ---- map
     // Previews a MAP sound (a negative index stops the preview). A sound that is not loaded yet
@@ -151,6 +205,8 @@ private:
     juce::MidiBuffer midiScratch;                // the block's filtered MIDI
     float lastPosition = -1.0f;                  // POSITION at its last move, -1 = none yet
     juce::AudioBuffer<float> sideBuffer;         // the block's side-chain input
+    std::array<float, vorn::tessiva::kNumParams> knobs01 {};     // the block's values, normalised
+    std::array<float, vorn::tessiva::kNumParams> crossed01 {};   // the shores blended, normalised
 
     struct Song
     {
@@ -166,6 +222,7 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     void takeParameterSnapshot() noexcept;
     Song readSong() const noexcept;
+    void crossShores (const Song& song, int samples) noexcept;
     void prepareInput (juce::AudioBuffer<float>& buffer) noexcept;
     void renderChunks (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const Song& song) noexcept;
     void publish() noexcept;
@@ -177,6 +234,14 @@ private:
     // Adds a sound to `keepAlive` once.
     void keepSoundAlive (const std::shared_ptr<const vorn::tessiva::Sample>& sound);
     void timerCallback() override;
+    juce::String midiFileNotice;   // what reading the MIDI map file refused, shown once a handler listens
+
+    // The MIDI parts of the saved state: the MIDI map's links and the MIDI settings.
+    void writeMidiState (juce::ValueTree& root) const;
+    void readMidiState (const juce::ValueTree& midiMap, const juce::ValueTree& settings);
+    void writeThreads (juce::ValueTree& root) const;
+    void restoreThreads (const juce::ValueTree& threads, const juce::ValueTree& oneThread);
+    void restoreParameters (juce::ValueTree& tree);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTessivaProcessor)
 };

@@ -43,7 +43,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
 
-"$app" > "$work/app.log" 2>&1 &
+# The window check prints how the window was fitted once it has its native title bar.
+VORN_WINDOW_CHECK=1 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 
 # Up and processing: the application's JACK client has registered its ports.
@@ -65,6 +66,12 @@ timeout 10 jack_rec -f "$work/out.wav" -d 2 -b 16 "${output_ports[@]}" > "$work/
 rms=$(sox "$work/out.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 awk -v rms="${rms:-0}" 'BEGIN { exit !(rms > 0.001) }' || fail "the output is silent (RMS ${rms:-none})"
 kill -0 "$app_pid" 2>/dev/null || fail "the application died while running"
+
+# Xvfb has no window manager: the window is on its own, but the editor must lie inside it.
+grep -q "^VORN WINDOW  native yes  close .*  bounds [0-9-]* [0-9-]* [0-9]* [0-9]*$" "$work/app.log" \
+    || fail "no window check line for the native title bar"
+grep -q "^VORN FIT  window .*  inside yes$" "$work/app.log" || fail "the editor is not inside its window"
+grep "^VORN " "$work/app.log"
 
 # A picture of the window for a person to look at, beside the editor's own pictures.
 shot_dir="$(cd "$(dirname "$app")/.." && pwd)/pictures"

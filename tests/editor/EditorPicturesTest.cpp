@@ -1,23 +1,13 @@
 // Writes pictures of the whole editor into the build folder, for a person to look at.
 #include "EditorFixture.h"
 
+#include "support/Pictures.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 using namespace vorn::tessiva;
 
-namespace
-{
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File (VORN_BUILD_DIR).getChildFile ("pictures").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (png.writeImageToStream (image, out));
-}
-} // namespace
+using vorn::test::writePng;
 
 class EditorPictures : public vorn::test::StandaloneEditorFixture {};
 
@@ -42,4 +32,29 @@ TEST_F (EditorPictures, WholeEditorInEachSkinAndLarger)
     e.tick();
     e.setSize (1750, 1512);
     writePng (e.createComponentSnapshot (e.getLocalBounds()), "editor-noche-175-pad.png");
+}
+
+TEST_F (EditorPictures, RandomAndResetDocksOverTheEditorInEachSkin)
+{
+    auto& e = open();
+    e.tick();
+    for (auto [skin, suffix] : { std::pair { Skin::space, "noche" }, { Skin::vorn, "vorn" } })
+    {
+        currentSkin() = skin;
+        e.look.applyColours();
+        e.setSize (1000, 864);
+
+        e.toggleRandomDock();
+        ASSERT_NE (e.randomDock, nullptr);
+        e.randomDock->pick ({ "THREAD", "DROPS", "COLOR" });
+        e.randomDock->roll();
+        e.tick();
+        writePng (e.createComponentSnapshot (e.getLocalBounds()), juce::String ("dock-random-") + suffix + ".png");
+
+        e.toggleResetPanel();
+        ASSERT_NE (e.resetDock, nullptr);
+        e.tick();
+        writePng (e.createComponentSnapshot (e.getLocalBounds()), juce::String ("dock-reset-") + suffix + ".png");
+        e.toggleResetPanel();
+    }
 }

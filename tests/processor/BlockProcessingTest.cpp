@@ -185,8 +185,8 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
     }
 
     // With `song`, a host transport plays and the pad's X axis moves inside each block, as a
-    // MIDI link moves it on the audio thread.
-    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; bool song = false; };
+    // MIDI link moves it on the audio thread. With `shores`, new shores arrive between blocks.
+    struct Scenario { const char* what; std::vector<std::pair<int, float>> settings; bool notes; bool song = false; bool midiLinks = false; bool shores = false; };
     const Scenario scenarios[] {
         { "INIT", {}, false },
         { "dense, LFOs on", { { row::density, 120.0f }, { row::size, 2000.0f }, { row::scatter, 24.0f }, { row::reverse, 0.5f },
@@ -195,10 +195,53 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         { "SOURCE LIVE", { { row::source, 1.0f } }, false },
         { "COLOR, ECHO and SPACE", { { row::source, 0.0f }, { row::colorOn, 1.0f }, { row::bits, 0.5f }, { row::echoOn, 1.0f },
                                      { row::echoType, 3.0f }, { row::spaceType, 3.0f } }, false },
+        { "MIDI links moving parameters, learning and firing actions", {}, false, false, true },
+        { "VAIVÉN gliding along eight shores as they change",
+          { { row::vaivenOn, 1.0f }, { row::vaivenRoute, 6.0f }, { row::vaivenCrossing, 1.0f }, { row::vaivenPos, 1.0f } },
+          false, false, false, true },
+        { "VAIVÉN on the pad with a tide",
+          { { row::vaivenPad, 1.0f }, { row::vaivenTide, 1.0f }, { row::vaivenTideShape, 3.0f }, { row::vaivenTideRate, 0.0f } },
+          false, false, false, true },
         { "host playing, pad axis moved", {}, false, true },
     };
     FixedPlayHead head;
     auto* padX = processor.padEngine->axes[0];
+
+    // Every kind of link, and blocks full of MIDI for them, filtered by a listen channel.
+    auto links = juce::parseXML (R"(<MIDI_MAP>
+        <LINK cc="7" param="mix"/><LINK cc="8" param="size" pickup="1"/><LINK cc="1" param="spray" mode="14bit"/>
+        <LINK cc="21" param="position" mode="relative-twos"/><LINK cc="22" param="freeze" mode="relative-offset"/>
+        <LINK cc="20" action="1"/><LINK cc="9" param="padX" min="0.9" max="0.1" invert="1"/>
+        <NOTES><LINK cc="60" param="keysMode"/><LINK cc="61" action="5"/><LINK cc="62" param="tone"/></NOTES>
+        <NRPNS><LINK cc="300" param="tone"/><LINK cc="301" action="3"/></NRPNS></MIDI_MAP>)");
+    const auto fillMidi = [this] (int block) {
+        midi.clear();
+        int t = 0;
+        auto add = [&] (int a, int b, int c) { midi.addEvent (juce::MidiMessage (a, b, c), (t++) % 512); };
+        for (int k = 0; k < 24; ++k)
+        {
+            const int v = (block * 37 + k * 11) % 128;
+            add (0xb0, 7, v);
+            add (0xb0, 8, 127 - v);
+            add (0xb0, 1, v);
+            add (0xb0, 33, 127 - v);
+            add (0xb0, 21, k % 2 ? 1 : 127);
+            add (0xb0, 22, 65);
+            add (0xb0, 20, v);
+            add (0xb0, 9, v);
+            add (0xb0, 99, 2);
+            add (0xb0, 98, k % 2 ? 44 : 45);
+            add (0xb0, 6, v);
+            add (0xb0, 38, v);
+            add (0xb0, 96, 1);
+            add (0x90, 60 + k % 3, 100);
+            add (0x80, 60 + k % 3, 0);
+            midi.addEvent (juce::MidiMessage::programChange (1, k), (t++) % 512);
+        }
+        // A learn armed on the message thread is completed inside the block.
+        if (block % 4 == 0)
+            processor.midiMap->startLearning (block % 8 == 0 ? 36 : 8);
+    };
 
     juce::Random noise (7);
     for (const auto& scenario : scenarios)
@@ -207,6 +250,11 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
         for (const auto& [which, value] : scenario.settings)
             set (which, value);
         processor.setPlayHead (scenario.song ? &head : nullptr);
+        if (scenario.midiLinks)
+        {
+            processor.midiMap->fromTree (juce::ValueTree::fromXml (*links), false);
+            processor.midiChannel = 1;
+        }
 
         for (int block = 0; block < 40; ++block)
         {
@@ -214,9 +262,26 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
                     buffer.setSample (c, i, noise.nextFloat() * 0.2f - 0.1f);
+            // New shores are handed over between blocks, so the audio side adopts them while trapped.
+            if (scenario.shores && (block == 20 || block == 30))
+            {
+                VornTessivaProcessor::Shores shores;
+                for (int k = 1; k < 8; ++k)
+                {
+                    VornTessivaProcessor::Shore shore;
+                    for (int i = 0; i < kNumParams; ++i)
+                        shore.values[(size_t) i] = getParamSpec (i).toNormalised (0.0f) + (float) ((k + block) % 3) * 0.25f;
+                    for (int i = 0; i < kNumParams; ++i)
+                        shore.values[(size_t) i] = getParamSpec (i).fromNormalised (shore.values[(size_t) i]);
+                    shores[(size_t) k] = shore;
+                }
+                processor.putShores (shores);
+            }
             if (scenario.notes && block == 20)
                 for (int n = 0; n < 8; ++n)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 60 + n, (juce::uint8) 100), n * 60);
+            if (scenario.midiLinks)
+                fillMidi (block);
 
             const bool trapped = block >= 20; // after a warm-up
             std::size_t allocations = 0;
@@ -239,6 +304,11 @@ TEST_F (BlockProcessingTest, ABlockAllocatesNothing)
     EXPECT_TRUE (processor.padEngine->songPlaying.load());
     EXPECT_TRUE (processor.padEngine->dirty[0].load()) << "the axis moves reached the pad engine";
     processor.setPlayHead (nullptr);
+
+    // The MIDI blocks did their work: links learned, parameters moved, actions posted.
+    EXPECT_GT (processor.midiMap->midiBlocks.load(), 30);
+    EXPECT_NE (processor.midiMap->learnedLink.load(), 0);
+    EXPECT_NE (processor.midiMap->pendingAction.load(), -1);
 }
 
 namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vorn::tessiva::ui
+{
+
+// What a control's MIDI menu shows, as the MIDI mapping tells it: the target's name, the
+// controller of its first link in the mapping's own words ("CC 7  ch 1", "NOTE C3  ch 10";
+// empty when none) and whether a learn is waiting for any target.
+struct MidiMenuFacts
+{
+    juce::String description;
+    juce::String link;
+    bool learnPending = false;
+};
+
+// The menu: 1 learn, 2 forget the link (only with one), 3 cancel the waiting learn (only then).
+juce::PopupMenu midiMenu (const MidiMenuFacts& facts);
+
+} // namespace vorn::tessiva::ui
