@@ -286,6 +286,7 @@ void VornTessivaEditor::buildControls()
     knob (ferryKnob, row::vaivenPos, "FERRY", u8 ("VAIVÉN: where the ferry goes, from shore A to the last shore of the route. It gets there in CROSSING time"), "roll");
     pill (keepButton, "KEEP", "KEEP: the blend you hear becomes the knobs (one undo step); the ferry rests at A");
     vaivenStrip.setTooltip ("THE SHORES. A is always the knobs. Click B .. H to take a preset (or the knobs as they are now) as a shore. Drag along the line to send the ferry between them: the sound crosses, the knobs never move. Shores live in the song, not in presets");
+    vaivenStrip.say = [this] (const juce::String& text) { say (text); };
     content.addAndMakeVisible (vaivenStrip);
 
     // LFO 1 to 3

@@ -2,6 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/Fit.h"
+#include "midimap/LearnMenu.h"
 #include "processor/VornTessivaProcessor.h"
 
 // Files: VornTessivaEditor.cpp (the frame: construction, sizing, status line, timer),
@@ -46,6 +47,18 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
 
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
+
+    // A popup click on a control opens its MIDI menu; a learn keeps the status line standing.
+    onMidiMenu = [this] (juce::Component& control, int target) {
+        const auto facts = ui::midiMenuFacts (proc, target);
+        showMidiMenuOf (control, facts, [this, target, label = facts.description] (int result) {
+            ui::answerMidiMenu (proc, target, label, result, [this] (const juce::String& text) { say (text); });
+        });
+    };
+    onMidiMenuFor = [this] (const std::vector<int>& targets, const juce::String& label, juce::Component* at) {
+        ui::showMidiMenuFor (proc, targets, label, at, [this] (const juce::String& text) { say (text); }, showMenu);
+    };
+    midiLearnPending = [this] { return proc.midiMap->learnTarget.load() >= 0; };
 
     const float s = vorn::fit::openingScale (settings->getDoubleValue ("scale", 1.0), vorn::fit::freeArea (this));
     setSize (juce::roundToInt (canvasWidth * s), juce::roundToInt (canvasHeight * s));

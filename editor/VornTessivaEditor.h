@@ -11,6 +11,7 @@
 #include "views/MapView.h"
 #include "views/RandomDock.h"
 #include "views/ThreadView.h"
+#include "views/VaivenStrip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -191,7 +192,7 @@ public:
     Choice routeBox, crossingBox, tideRateBox, tideShapeBox;
     Slider ferryKnob;
     juce::TextButton keepButton;
-    vorn::tessiva::ui::Placeholder vaivenStrip;
+    vorn::tessiva::ui::VaivenStrip vaivenStrip { proc };
 
     // ---- 09 LFO
     std::array<Switch, 3> lfoSwitches;

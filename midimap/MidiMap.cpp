@@ -178,7 +178,7 @@ void MidiMap::countNrpnLinks() noexcept
 
 void MidiMap::forget (int target)
 {
-    undoSnapshot = toTree();
+    undoTree = toTree();
     const auto t1 = (std::int32_t) (target + 1);
     unlinkTarget (userLayer, t1);
     unlinkTarget (mapLayer, t1);

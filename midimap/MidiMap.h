@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vorn
@@ -93,6 +94,38 @@ public:
         bool fromMap = false;
     };
 
+    // A named front-panel role ("MAIN 1", "SWITCH 3", "PAD X", "MIX", "RANDOM", ...) that
+    // controller maps may assign by name instead of by parameter ID.
+    struct Job
+    {
+        juce::String name;   // trimmed and upper-cased
+        int target = -1;
+    };
+
+    // The outcome of loading a controller map; `message` is shown after "CONTROLLER  |  ".
+    struct LoadResult
+    {
+        bool ok = false;
+        int links = 0;       // links in the controller layer after the load
+        int missing = 0;     // assignments that gave no link
+        juce::String name;
+        juce::String message;
+    };
+
+    // One walk over the controllers folder: the maps that fit this product, sorted by name,
+    // their labels, and one "CONTROLLER  |  ..." line for every map file that could not be read.
+    struct MapListing
+    {
+        std::vector<juce::File> files;
+        juce::StringArray names;
+        juce::StringArray notices;
+    };
+
+    // Bounds of a walk and of one controller-map file: anything bigger is not a map of ours.
+    static constexpr int kMaxMapFiles = 500;
+    static constexpr juce::int64 kMaxMapBytes = 1024 * 1024;
+    static constexpr int kMaxMapDepth = 16;
+
     // `targetParameters`: index = MIDI target 0..78; a null entry is no parameter.
     explicit MidiMap (std::vector<juce::RangedAudioParameter*> targetParameters);
 
@@ -141,6 +174,38 @@ public:
     // when the file was read whole or is missing, else what was refused or dropped.
     juce::String readDefault();
 
+    // ---- front-panel jobs and controller maps (message thread)
+    // The target of the first job whose name equals `name` trimmed and upper-cased; -1 for none.
+    int jobTarget (const juce::String& name) const;
+
+    // "Brisvane/Controllers" in the user's music folder; it need not exist.
+    static juce::File controllersFolder();
+    // 0: not for this product, 1: for every product, 2: for this product.
+    int matchesProduct (const juce::var& product) const;
+    // A controller map of any version above 0 with a template for this product or every product.
+    bool fitsProduct (const juce::var& json) const;
+    // What in a parsed map does not have the type and range a controller map allows, as one
+    // upper-case line; empty for a sound map.
+    static juce::String checkControllerMap (const juce::var& json);
+    // Replaces the controller layer with the map's links for this product; keeps the map as it
+    // was in `undoTree` and writes the MIDI map file. A refused map changes nothing.
+    LoadResult loadControllerMap (const juce::var& json, const juce::String& fileName);
+    // Reads, checks and loads one map file; a file that cannot be read changes nothing.
+    LoadResult loadControllerMapFile (const juce::File& file);
+    // Takes the controller map out (undoable through the links menu) and writes the file.
+    void unloadControllerMap();
+
+    // The walk itself, bounded: at most kMaxMapFiles map files, never following a link cycle,
+    // reading only regular files. Touches no member but `productName`, so any thread may run it;
+    // `keepGoing` is asked before each file.
+    MapListing listControllerMaps (const std::function<bool()>& keepGoing = {}) const;
+    std::vector<juce::File> findControllerMaps() const { return listControllerMaps().files; }
+    // Runs the walk on a background thread and hands the listing back on the message thread:
+    // `controllerMaps` and `controllerMapNames` are replaced, then `done` is called. A newer
+    // scan replaces one still running; a map that goes first drops its listing.
+    void scanControllerMaps (std::function<void (const MapListing&)> done);
+    bool isScanning() const noexcept;
+
     // The parameter behind a target, or null.
     juce::RangedAudioParameter* parameterOf (int target) const noexcept;
     bool isSwitchLike (int target) const noexcept;
@@ -153,7 +218,10 @@ public:
 
     Layer userLayer;                 // learned links and those of the MIDI map file
     Layer mapLayer;                  // the loaded controller map's links
-    juce::ValueTree undoSnapshot;    // the map before the last forget; invalid = nothing to undo
+    std::vector<Job> jobs;           // the product's front-panel jobs, in lookup order
+    juce::ValueTree undoTree;        // the map before the last menu change; invalid = nothing to undo
+    std::vector<juce::File> controllerMaps;   // the last listing, as the links menu numbers it
+    juce::StringArray controllerMapNames;     // their labels, in the same order
 
     // Learn bookkeeping (message thread only).
     std::uint32_t learnStartMs = 0;
@@ -189,6 +257,11 @@ private:
     void countNrpnLinks() noexcept;
 
     std::array<bool, kNumTargets> switchLike {};
+
+    // Declared last, so a running walk stops before any member goes.
+    class Scan;
+    std::shared_ptr<Scan> scan;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiMap)
 
     // The audio thread's own state: plain memory nothing else touches.
     std::array<std::uint8_t, kControls> lastCc {};

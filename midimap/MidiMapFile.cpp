@@ -247,7 +247,7 @@ int MidiMap::fromTree (const juce::ValueTree& tree, bool save)
     countNrpnLinks();
     generation.fetch_add (1);
     // The links menu's undo would bring back a map from before this one.
-    undoSnapshot = {};
+    undoTree = {};
 
     if (save)
         saveDefault();

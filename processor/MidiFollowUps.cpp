@@ -83,7 +83,7 @@ void VornTessivaProcessor::runMidi()
             link.target = table[(size_t) index].load() - 1;
         }
         // The links menu's undo would delete this link without a word.
-        links.undoSnapshot = {};
+        links.undoTree = {};
         links.saveDefault();
         learned = link;
     }

@@ -352,7 +352,19 @@ void VornTessivaProcessor::readMidiState (const juce::ValueTree& midiMapTree, co
     midiThru.exchange (flag ("thru", false));
     midiOutChannel.exchange (integer ("outChannel", 1, 1, 16));
 
+    const bool keepFile = ! stateRestored && midiFileIsNewerThanState();
+    stateRestored = true;
+
     // The state's links become the map and are written to its file at once.
-    if (midiMapTree.isValid())
+    if (midiMapTree.isValid() && ! keepFile)
         midiMap->fromTree (midiMapTree, true);
+}
+
+bool VornTessivaProcessor::midiFileIsNewerThanState() const
+{
+    const auto stateFile = shellStateFile ? shellStateFile() : juce::File();
+    const auto mapFile = midiMap->defaultFile();
+    if (stateFile == juce::File() || ! vorn::files::isRegularFile (stateFile) || ! vorn::files::isRegularFile (mapFile))
+        return false;
+    return mapFile.getLastModificationTime() > stateFile.getLastModificationTime();
 }

@@ -4,6 +4,7 @@
 #include "engine/FactoryPresets.h"
 #include "engine/FactoryThread.h"
 #include "engine/SafeFiles.h"
+#include "midimap/FrontPanel.h"
 #include "processor/PadSetup.h"
 
 #include <algorithm>
@@ -39,6 +40,10 @@ VornTessivaProcessor::VornTessivaProcessor()
     midiTargets.insert (midiTargets.end(), padEngine->axes.begin(), padEngine->axes.end());
     midiMap = std::make_unique<vorn::MidiMap> (std::move (midiTargets));
     midiFileNotice = midiMap->readDefault();
+    // The jobs controller maps assign by name, then their published description, rewritten
+    // only when it differs.
+    midiMap->jobs = frontPanelJobs();
+    writeProductDescription (*midiMap);
 
     shoresHeld = [this] {
         return std::any_of (shores.begin() + 1, shores.end(), [] (const auto& shore) { return shore.has_value(); });
@@ -52,6 +57,20 @@ VornTessivaProcessor::VornTessivaProcessor()
     if (const auto text = vorn::files::readText (mapSetting, 64 * 1024))
         if (const auto folder = text->trim(); folder.isNotEmpty())
             map.setFolder (folder, false);
+
+    if (wrapperType == wrapperType_Standalone)
+        shellStateFile = [name = getName()]
+        {
+            // Where JUCE's standalone holder keeps its settings, "filterState" among them.
+            juce::PropertiesFile::Options options;
+            options.applicationName = name;
+            options.filenameSuffix = ".settings";
+            options.osxLibrarySubFolder = "Application Support";
+           #if JUCE_LINUX || JUCE_BSD
+            options.folderName = "~/.config";
+           #endif
+            return options.getDefaultFile();
+        };
 
     startTimer (100);
 }

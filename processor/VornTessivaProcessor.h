@@ -182,6 +182,10 @@ public:
     std::atomic<bool> programChange { true };
     std::atomic<bool> midiThru { false };
     bool randomRequested = false;            // set by the MIDI action RANDOM; the editor rolls
+    // The file the standalone shell keeps the saved state in (none in a host). Learned links
+    // reach "MIDI Map.xml" at once while the shell saves the state only now and then, so after a
+    // crash the file is newer than the state; the first restore then keeps the file's links.
+    std::function<juce::File()> shellStateFile;
 
     // ---- map
     // Previews a MAP sound (a negative index stops the preview). A sound that is not loaded yet
@@ -239,6 +243,8 @@ private:
     // The MIDI parts of the saved state: the MIDI map's links and the MIDI settings.
     void writeMidiState (juce::ValueTree& root) const;
     void readMidiState (const juce::ValueTree& midiMap, const juce::ValueTree& settings);
+    bool midiFileIsNewerThanState() const;
+    bool stateRestored = false;    // a first restore after start-up may keep a newer MIDI map file
     void writeThreads (juce::ValueTree& root) const;
     void restoreThreads (const juce::ValueTree& threads, const juce::ValueTree& oneThread);
     void restoreParameters (juce::ValueTree& tree);

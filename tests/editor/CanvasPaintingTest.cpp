@@ -178,6 +178,8 @@ TEST_F (CanvasPainting, AHiddenControlsLabelIsNotDrawn)
     EXPECT_GT (brightPixels (canvas(), ferryCaption, 0.45f), 10);
     setRaw (row::vaivenPad, 1.0f);
     e.tick();
+    // The PAD face of the strip reaches over where the caption was; only the canvas counts.
+    e.vaivenStrip.setVisible (false);
     EXPECT_EQ (brightPixels (canvas(), ferryCaption, 0.45f), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/ViewHarness.h"
 
 class StatusLine : public vorn::test::EditorFixture
 {
@@ -64,4 +65,14 @@ TEST_F (StatusLine, TheTimerKeepsThePresetNameAndTheScopesCurrent)
     e.tick();
     EXPECT_EQ (e.presetButton.getButtonText(), "MIST 2");
     EXPECT_EQ (e.lfoScopes[1].ring[(size_t) ((e.lfoScopes[1].head + 59) % 60)], 0.5f);
+}
+
+TEST_F (StatusLine, TheStripsNoticesLandThere)
+{
+    auto& e = openWithClock();
+    auto& strip = e.vaivenStrip;
+    ASSERT_EQ (strip.getHeight(), 52);   // the LINE face: tile A spans x 2 .. 37
+    vorn::test::drag (strip, { 19, 15 }, { 19, 15 });
+    EXPECT_EQ (e.status(), "SHORE A  |  ALWAYS THE KNOBS  |  TURN A KNOB AND SHORE A CHANGES");
+    EXPECT_EQ (e.statusMs, now);
 }

@@ -66,7 +66,7 @@ TEST_F (MidiFollowUpsTest, ALearnedLinkIsSavedThenAnnouncedFromTheTick)
         SCOPED_TRACE (c.notice);
         links.fromTree (juce::ValueTree ("MIDI_MAP"), false);
         links.forget (c.target); // leaves an undo snapshot for the links menu
-        ASSERT_TRUE (links.undoSnapshot.isValid());
+        ASSERT_TRUE (links.undoTree.isValid());
 
         juce::String savedWhenAnnounced;
         processor.onStatus = [&] (const juce::String& line) {
@@ -81,7 +81,7 @@ TEST_F (MidiFollowUpsTest, ALearnedLinkIsSavedThenAnnouncedFromTheTick)
 
         EXPECT_EQ (tickAt (now + 100), juce::StringArray (c.notice));
         EXPECT_TRUE (savedWhenAnnounced.contains (c.saved)) << savedWhenAnnounced;
-        EXPECT_FALSE (links.undoSnapshot.isValid());
+        EXPECT_FALSE (links.undoTree.isValid());
         EXPECT_EQ (links.learnTarget.load(), -1);
         EXPECT_EQ (tickAt (now + 100).joinIntoString ("\n"), "");
     }

@@ -211,10 +211,10 @@ TEST_F (MidiMapFileTest, ReadingAMapDropsTheLinksMenusUndoAndCanSave)
 {
     readLinks (everyKind);
     links.forget (36);
-    ASSERT_TRUE (links.undoSnapshot.isValid());
+    ASSERT_TRUE (links.undoTree.isValid());
 
     links.fromTree (links.toTree(), true);
-    EXPECT_FALSE (links.undoSnapshot.isValid());
+    EXPECT_FALSE (links.undoTree.isValid());
     EXPECT_TRUE (mapFile().existsAsFile());
 }
 

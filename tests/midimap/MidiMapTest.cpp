@@ -82,14 +82,14 @@ TEST_F (MidiMapTest, ForgetEmptiesBothLayersKeepsTheUndoSnapshotAndWritesTheFile
 
     EXPECT_TRUE (linksTo (36).empty());
     EXPECT_EQ (links.nrpnLinks.load(), 0);
-    ASSERT_TRUE (links.undoSnapshot.isValid());
-    EXPECT_EQ (links.undoSnapshot.getNumChildren(), 3);
+    ASSERT_TRUE (links.undoTree.isValid());
+    EXPECT_EQ (links.undoTree.getNumChildren(), 3);
     EXPECT_TRUE (links.defaultFile().existsAsFile());
 
     // Forgetting a target without links still takes a snapshot and writes.
     links.defaultFile().deleteFile();
     links.forget (5);
-    EXPECT_TRUE (links.undoSnapshot.isValid());
+    EXPECT_TRUE (links.undoTree.isValid());
     EXPECT_TRUE (links.defaultFile().existsAsFile());
 }
 

@@ -139,7 +139,9 @@ TEST_F (PadPanel, LaysOutAtSevenHundredByThreeHundredInBothModes)
             EXPECT_EQ (p.rowButton[(size_t) i].getBounds(), R (12, 44 + 28 * i, corners ? 168 : 196, 24));
             EXPECT_EQ (p.signButton[(size_t) i].isVisible(), corners);
             if (corners)
+            {
                 EXPECT_EQ (p.signButton[(size_t) i].getBounds(), R (183, 44 + 28 * i, 25, 24));
+            }
         }
         EXPECT_EQ (p.padArea, corners ? R (218, 42, 332, 246) : R (248, 42, 272, 246));
         EXPECT_EQ (p.wBar, corners ? R() : R (218, 42, 24, 246));

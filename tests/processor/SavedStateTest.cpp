@@ -3,6 +3,7 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "midimap/MidiMap.h"
+#include "processor/ProductFolder.h"
 #include "support/SyntheticSound.h"
 
 #include <gtest/gtest.h>
@@ -612,3 +613,42 @@ TEST_P (DamagedBlock, ChangesOnlyWhatItCanTrustAndTheProcessorPlaysOn)
 
 INSTANTIATE_TEST_SUITE_P (SavedState, DamagedBlock, ::testing::ValuesIn (damagedBlocks()),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// In the standalone app learned links are written at once while the shell saves the state only
+// now and then: after a crash the first restore must not put the older links back.
+TEST (SavedState, AFirstRestoreKeepsAMidiMapFileNewerThanTheSavedState)
+{
+    const auto shellFile = home().getChildFile ("shell.settings");
+    const auto mapFile = productFolder().getChildFile ("MIDI Map.xml"); // shared by every test here
+    mapFile.deleteFile();
+    juce::MemoryBlock stateWithOneLink;
+    {
+        VornTessivaProcessor before;
+        before.midiMap->linkUser (vorn::MidiMap::cc, 1, 7, row::spray);
+        before.getStateInformation (stateWithOneLink);
+    }
+    shellFile.replaceWithText ("saved state");
+
+    struct Case { const char* what; juce::int64 fileAge; int restores; size_t links; };
+    const Case cases[] {
+        { "file newer than the state: its links stay", -60000, 1, 2 },
+        { "file older than the state: the state's links", 60000, 1, 1 },
+        { "a second restore always takes the state's", -60000, 2, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        mapFile.deleteFile();
+        VornTessivaProcessor processor;
+        processor.shellStateFile = [shellFile] { return shellFile; };
+        processor.midiMap->linkUser (vorn::MidiMap::cc, 1, 20, row::tone);
+        processor.midiMap->linkUser (vorn::MidiMap::cc, 1, 21, row::pitch);
+        processor.midiMap->saveDefault();
+        const auto now = juce::Time::getCurrentTime();
+        shellFile.setLastModificationTime (now);
+        processor.midiMap->defaultFile().setLastModificationTime (now - juce::RelativeTime::milliseconds (c.fileAge));
+
+        for (int i = 0; i < c.restores; ++i)
+            processor.setStateInformation (stateWithOneLink.getData(), (int) stateWithOneLink.getSize());
+        EXPECT_EQ (processor.midiMap->getLinks().size(), c.links) << c.what;
+    }
+}
