@@ -2,11 +2,18 @@
 // keeps the shell settings and wraps the processor made by createPluginFilter().
 // Our headers come first: the plug-in client defines Component as a macro, which would turn
 // every juce::Component in them into juce::juce::Component.
+#include "editor/VornTessivaEditor.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // The MIDI links menu's PORTS item opens the holder's audio and MIDI settings.
+    VornTessivaEditor::standalonePorts() = []
+    {
+        if (auto* holder = juce::StandalonePluginHolder::getInstance())
+            holder->showAudioSettingsDialog();
+    };
     return new VornTessivaProcessor();
 }

@@ -8,7 +8,9 @@
 // Files: VornTessivaEditor.cpp (the frame: construction, sizing, status line, timer),
 // EditorControls.cpp (the builders and every control), EditorLayout.cpp (the canvas geometry),
 // EditorPainting.cpp (the canvas painting), EditorDocks.cpp (RANDOM and RESET),
-// EditorGestures.cpp (presses as undo steps, the module menus), EditorTimer.cpp (the 33 ms tick).
+// EditorGestures.cpp (presses as undo steps, the module menus), EditorTimer.cpp (the 33 ms tick),
+// EditorMenus.cpp (recording, the map switch, thread and LOAD menus), EditorPresets.cpp (presets),
+// EditorKeys.cpp (the View menu, KEEP, keys and the way back).
 
 using namespace vorn::tessiva;
 
@@ -33,6 +35,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
 
     setUpViews();
     buildControls();
+    setUpMenus();
 
     setResizable (true, true);
     setResizeLimits (500, 432, 1750, 1512);
@@ -71,6 +74,7 @@ VornTessivaEditor::~VornTessivaEditor()
     // First of all: no processor notice may reach an editor that is going.
     proc.onStatus = nullptr;
     stopTimer();
+    chooser.reset();
     historyPanel.reset();
     padPanel.reset();
 

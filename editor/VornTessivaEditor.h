@@ -5,6 +5,7 @@
 #include "editor/Placeholder.h"
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
+#include "look/Skin.h"
 #include "look/Thanks.h"
 #include "pad/PadPanel.h"
 #include "views/HistoryPanel.h"
@@ -35,6 +36,7 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -94,6 +96,44 @@ public:
     std::array<float, vorn::tessiva::kNumParams> gestureStart {};
     int gestureCount = 0;
 
+    // ---- recording and the map switch
+    void toggleRecordInput();
+    void stopRecording();
+    void showThreads();
+    void showMap (bool show);
+    // What the thread view writes under its threads.
+    juce::String threadCaption() const;
+
+    // ---- thread menu and loading
+    // n >= 0: the menu of thread min (n, 4); n < 0: straight to the chooser of thread min (-n - 1, 4).
+    void showThreadMenu (int n);
+    void showLoadMenu();
+    void chooseSoundFor (int thread, const juce::String& folder);
+    // The folder a thread's chooser starts in: the thread's own sound's, else the first of
+    // threads 1 to 4 whose folder exists, else thread 5's.
+    juce::String startFolderFor (int thread) const;
+
+    // ---- presets
+    void showPresetMenu();
+    void stepPreset (int delta);
+    void savePreset();
+    void presetFileChosen (const juce::File& chosen);
+
+    // ---- view menu and skin
+    void showViewMenu();
+    void applySkin (vorn::tessiva::Skin skin, bool);
+
+    // ---- VAIVÉN KEEP
+    void keep();
+
+    // ---- the MIDI links menu (the MIDI key); while a learn is armed the key cancels it instead
+    void showMidiLinks();
+    // Opens the standalone application's audio and MIDI device settings; the application fills
+    // it in, a plug-in host leaves it empty.
+    static std::function<void()>& standalonePorts();
+
+    // ---- keys (the way back is with the overlays)
+
     // Every popup menu and its result handler go through here. The app shows the menu
     // asynchronously; tests record it and call the handler with an id (0: dismissed).
     std::function<void (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu;
@@ -104,6 +144,21 @@ public:
     // The hint line as the processor's state gives it now (first rule that matches).
     juce::String currentHint() const;
 
+    // A file chooser as asked for; the app opens the platform's in `chooser`, tests answer it.
+    // An empty file means cancelled.
+    struct ChooserAsk
+    {
+        juce::String title;
+        juce::File start;
+        juce::String patterns;
+        bool save = false;
+    };
+    std::function<void (const ChooserAsk&, std::function<void (const juce::File&)>)> openChooser;
+    // A yes / no question (replacing a file); the app asks in a window, tests answer.
+    std::function<void (const juce::String& title, const juce::String& question, std::function<void (bool)>)> ask;
+    // The free area of the editor's screen, as the View menu fits sizes into it.
+    std::function<juce::Rectangle<int>()> freeArea;
+    std::unique_ptr<juce::FileChooser> chooser;
     // ---- overlays: the pad panel, HISTORY and the credits page
     // Opens the pad panel or HISTORY (closing the other overlays first), or closes it.
     void toggleVornPad();
@@ -232,6 +287,9 @@ private:
     void setUpViews();
     void setUpOverlays();
     void buildControls();
+    void setUpMenus();
+    bool recordingBusy() const;
+    void setInOneGesture (int row, float plain);
     std::array<bool, 8> currentLights() const;
     void timerCallback() override;
     void markHeard (std::uint32_t now);

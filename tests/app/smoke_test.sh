@@ -79,6 +79,25 @@ mkdir -p "$shot_dir"
 import -window root "$shot_dir/standalone.png" > "$work/import.log" 2>&1 \
     || fail "could not take a screenshot of the window"
 
+# The ">" preset arrow clicked as a user would: the preset's name in the header changes. The
+# editor's 1000 x 864 canvas sits at the bottom of the window, centred, inside a 4 px border.
+wid=$(xdotool search --name "VORN MIRREL" 2>/dev/null | head -1)
+[ -n "$wid" ] || fail "no window to click"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+ex=$(( (WIDTH - 1000) / 2 )); ey=$(( HEIGHT - 864 - 4 ))
+header="400x40+$(( ex + 262 ))+$(( ey + 10 ))"
+import -window "$wid" -crop "$header" +repage "$work/before.png" > "$work/import.log" 2>&1 || fail "could not see the header"
+xdotool mousemove --window "$wid" $(( ex + 501 )) $(( ey + 29 )) click 1
+changed=0
+for _ in $(seq 20); do
+    sleep 0.1
+    import -window "$wid" -crop "$header" +repage "$work/after.png" > "$work/import.log" 2>&1 || continue
+    diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
+    [ "${diff%% *}" != 0 ] && { changed=1; break; }
+done
+[ "$changed" = 1 ] || fail "the preset arrow changed nothing in the header"
+import -window root "$shot_dir/standalone-next-preset.png" > "$work/import.log" 2>&1 || true
+
 kill -INT "$app_pid"
 for _ in $(seq 100); do
     kill -0 "$app_pid" 2>/dev/null || break

@@ -1,0 +1,146 @@
+// The MIDI key's menu: what the controller is linked to, forgetting, the controller map's
+// unload and undo, the Controllers folder, and the MIDI settings kept with the project.
+#include "editor/VornTessivaEditor.h"
+
+#include "midimap/MidiMap.h"
+#include "processor/ProductFolder.h"
+#include "processor/VornTessivaProcessor.h"
+
+using namespace vorn::tessiva;
+
+namespace
+{
+constexpr int kShownLinks = 48;
+constexpr int kShownMaps = 280;
+
+void recountNrpn (vorn::MidiMap& map)
+{
+    map.nrpnLinks.store (map.userLayer.nrpnInUse() + map.mapLayer.nrpnInUse());
+}
+} // namespace
+
+std::function<void()>& VornTessivaEditor::standalonePorts()
+{
+    static std::function<void()> open;
+    return open;
+}
+
+void VornTessivaEditor::showMidiLinks()
+{
+    auto& map = *proc.midiMap;
+    if (cancelMidiLearn && cancelMidiLearn())
+    {
+        say ("MIDI LEARN  |  CANCELLED");
+        return;
+    }
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Right-click any knob, switch or fader > MIDI LEARN");
+    const auto links = map.getLinks();
+    for (size_t i = 0; i < links.size() && i < (size_t) kShownLinks; ++i)
+        menu.addItem (-1, vorn::MidiMap::describeControl (links[i]) + "   >   " + proc.describeMidiTarget (links[i].target)
+                              + (links[i].fromMap ? "   (MAP)" : ""), false);
+    if (links.size() > (size_t) kShownLinks)
+        menu.addItem (-1, "... and " + juce::String ((int) links.size() - kShownLinks) + " more", false);
+    if (links.empty())
+        menu.addItem (-1, "Nothing learned yet", false);
+
+    menu.addSectionHeader (map.mapName.isEmpty() ? juce::String ("CONTROLLER") : "CONTROLLER  |  " + map.mapName.toUpperCase());
+    // Found afresh at every opening; the walk is bounded in files, size and depth.
+    const auto listing = map.listControllerMaps();
+    map.controllerMaps = listing.files;
+    map.controllerMapNames = listing.names;
+    for (int i = 0; i < (int) listing.files.size() && i < kShownMaps; ++i)
+        menu.addItem (2010 + i, listing.names[i], true, listing.names[i] == map.mapName);
+    if (listing.files.empty())
+        menu.addItem (-1, "No controller maps yet (Music / Brisvane / Controllers)", false);
+    menu.addItem (2000, "NONE  -  unload the controller map", map.mapName.isNotEmpty());
+    menu.addItem (2001, "UNDO the last MIDI map change", map.undoTree.isValid());
+    menu.addItem (2002, "Show the Controllers folder");
+    menu.addSeparator();
+    menu.addItem (-1, "PROGRAM CHANGE picks a factory preset", false);
+    menu.addItem (1, "Forget all MIDI learn", ! links.empty());
+    menu.addSeparator();
+
+    menu.addSectionHeader ("MIDI SETTINGS  (kept with the project)");
+    const int channel = proc.midiChannel.load();
+    juce::PopupMenu listens;
+    listens.addItem (1000, "OMNI  (every channel)", true, channel == 0);
+    for (int n = 1; n <= 16; ++n)
+        listens.addItem (1000 + n, "CHANNEL " + juce::String (n), true, channel == n);
+    menu.addSubMenu ("LISTENS ON:  " + (channel == 0 ? juce::String ("OMNI") : juce::String (channel)), listens);
+    menu.addItem (1020, "PROGRAM CHANGE PICKS PRESETS", true, proc.programChange.load());
+    if (proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone && standalonePorts())
+        menu.addItem (1041, "PORTS ...  (the standalone's audio and MIDI devices)");
+    else
+        menu.addItem (1063, "PORTS: the host's (in a DAW or any host, the host routes MIDI)", false);
+
+    juce::Component::SafePointer<VornTessivaEditor> safe (this);
+    showMenu (menu, juce::PopupMenu::Options().withTargetComponent (&midiKey), [safe] (int id)
+    {
+        if (safe == nullptr)
+            return;
+        auto& e = *safe;
+        auto& m = *e.proc.midiMap;
+        auto settingsNotice = [&e]
+        {
+            const int ch = e.proc.midiChannel.load();
+            e.say ("MIDI  |  CHANNEL " + (ch == 0 ? juce::String ("OMNI") : juce::String (ch)) + "  |  PROGRAM CHANGE "
+                   + (e.proc.programChange.load() ? "ON" : "OFF"));
+        };
+
+        if (id == 1)
+        {
+            m.undoTree = m.toTree();
+            m.userLayer.clear();
+            m.mapLayer.clear();
+            m.mapName = {};
+            recountNrpn (m);
+            m.saveDefault();
+            e.say ("MIDI LEARN  |  ALL LINKS FORGOTTEN  |  UNDO IS IN THIS MENU");
+        }
+        else if (id >= 1000 && id <= 1016)
+        {
+            e.proc.midiChannel.exchange (id - 1000);
+            settingsNotice();
+        }
+        else if (id == 1020)
+        {
+            e.proc.programChange.exchange (! e.proc.programChange.load());
+            settingsNotice();
+        }
+        else if (id == 1041)
+        {
+            if (auto& ports = standalonePorts())
+                ports();
+            e.say ("MIDI  |  PORTS");
+        }
+        else if (id == 2000)
+        {
+            m.unloadControllerMap();
+            e.say ("CONTROLLER  |  NONE  |  YOUR OWN LINKS STAY  |  UNDO IS IN THE MIDI MENU");
+        }
+        else if (id == 2001)
+        {
+            if (! m.undoTree.isValid())
+                return;
+            const auto before = m.undoTree;
+            m.undoTree = {};
+            m.fromTree (before, true);
+            e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? m.mapName.toUpperCase() : juce::String ("NO CONTROLLER MAP")));
+        }
+        else if (id >= 2010 && id - 2010 < (int) m.controllerMaps.size())
+        {
+            const auto result = m.loadControllerMapFile (m.controllerMaps[(size_t) (id - 2010)]);
+            e.say ("CONTROLLER  |  " + result.message);
+        }
+        else if (id == 2002)
+        {
+            const auto folder = controllersFolder();
+            folder.createDirectory();
+            // Said only when a file browser was started for it.
+            if (folder.startAsProcess())
+                e.say ("CONTROLLER  |  THE CONTROLLERS FOLDER");
+        }
+    });
+}

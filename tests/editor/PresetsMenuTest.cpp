@@ -1,0 +1,252 @@
+// The preset menu, "<" and ">", loading a user preset and SAVE, through the menu and chooser seams.
+#include "MenusFixture.h"
+
+#include "engine/FactoryPresets.h"
+
+#include <sys/stat.h>
+
+using namespace vorn::tessiva;
+using vorn::test::MenusFixture;
+using vorn::test::MenuLine;
+
+class PresetsMenu : public MenusFixture
+{
+protected:
+    void SetUp() override { folder().deleteRecursively(); }
+
+    juce::File folder() const { return VornTessivaProcessor::getUserPresetFolder(); }
+
+    // A user preset file as SAVE writes one, every row at `fill`'s value.
+    juce::File writeUserPreset (const juce::String& name, std::function<float (int)> fill)
+    {
+        VornTessivaProcessor other;
+        for (int r = 0; r < kNumParams; ++r)
+        {
+            auto* p = other.params[(size_t) r];
+            p->setValueNotifyingHost (p->convertTo0to1 (fill (r)));
+        }
+        const auto file = folder().getChildFile (name + ".tessiva");
+        folder().createDirectory();
+        file.replaceWithText (other.makeStateTree().createXml()->toString());
+        return file;
+    }
+};
+
+TEST_F (PresetsMenu, FactoryItemsByCategoryTickedOnlyWhileTheNameHolds)
+{
+    auto& e = openRecorded();
+    const auto& bank = getFactoryPresets();
+    processor.loadFactoryPreset (7);
+
+    e.showPresetMenu();
+    EXPECT_EQ (target, &e.presetButton);
+    const std::vector<juce::String> expected { "INIT", "CLOUDS", "MISTS", "RAINS", "GLITCHS", "CHOIRS", "BACKWARDS",
+                                               "PLACES", "SWARMS", "PULSES", "DARKS", "LIVES" };
+    EXPECT_EQ (headers(), expected);
+    for (int i = 0; i < 101; ++i)
+    {
+        const auto* l = line (i + 1);
+        ASSERT_NE (l, nullptr) << i;
+        EXPECT_EQ (l->text, bank[(size_t) i].name);
+        EXPECT_TRUE (l->enabled);
+        EXPECT_EQ (l->ticked, i == 7) << i;
+    }
+    EXPECT_EQ (lines.back().text, bank.back().name) << "no MY PRESETS without files";
+
+    processor.presetName = "mine";
+    e.showPresetMenu();
+    for (int i = 0; i < 101; ++i)
+        EXPECT_FALSE (line (i + 1)->ticked) << "renamed: no factory tick";
+
+    choose (3);
+    EXPECT_EQ (processor.factory, 2);
+    EXPECT_EQ (e.status(), "PRESET  |  " + bank[2].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    EXPECT_EQ (lastStep(), "PRESET  " + bank[2].name);
+}
+
+TEST_F (PresetsMenu, StepsWrapAroundTheBank)
+{
+    auto& e = openRecorded();
+    const auto& bank = getFactoryPresets();
+    struct Case { int from; int delta; int to; };
+    for (const auto& c : { Case { 100, 1, 0 }, Case { 0, -1, 100 }, Case { 5, 1, 6 }, Case { 5, -1, 4 } })
+    {
+        processor.loadFactoryPreset (c.from);
+        e.stepPreset (c.delta);
+        EXPECT_EQ (processor.factory, c.to);
+        EXPECT_EQ (processor.presetName, bank[(size_t) c.to].name);
+        EXPECT_EQ (e.status(), "PRESET  |  " + bank[(size_t) c.to].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    }
+
+    // A user preset leaves the factory index at INIT: ">" gives the first after it, "<" the last.
+    processor.presetName = "mine";
+    processor.factory = 0;
+    e.stepPreset (1);
+    EXPECT_EQ (processor.factory, 1);
+    processor.factory = 0;
+    e.stepPreset (-1);
+    EXPECT_EQ (processor.factory, 100);
+}
+
+TEST_F (PresetsMenu, UserPresetsListedInNaturalOrderAndLoadedKeepingTheirRows)
+{
+    auto& e = openRecorded();
+    // Each row of the file one step off its default, so every kept row shows.
+    auto offDefault = [] (int r)
+    {
+        const auto& s = getParamSpec (r);
+        return s.kind == ParamKind::real ? s.min + (s.max - s.min) * 0.3f : (s.def > s.min ? s.min : s.min + 1.0f);
+    };
+    writeUserPreset ("night 10", offDefault);
+    writeUserPreset ("night 2", offDefault);
+    folder().getChildFile ("notes.txt").replaceWithText ("x");
+    folder().getChildFile ("broken.tessiva").replaceWithText ("<nope/>");
+
+    e.showPresetMenu();
+    std::vector<juce::String> mine;
+    const MenuLine* sub = nullptr;
+    for (auto& l : lines)
+    {
+        if (l.text == "MY PRESETS")
+            sub = &l;
+        if (l.depth == 1)
+        {
+            mine.push_back (l.text);
+            EXPECT_GE (l.id, 1000);
+            EXPECT_FALSE (l.ticked);
+        }
+    }
+    ASSERT_NE (sub, nullptr);
+    EXPECT_EQ (sub, &lines.back() - 3) << "the submenu closes the menu";
+    EXPECT_EQ (mine, (std::vector<juce::String> { "broken", "night 2", "night 10" }));
+
+    for (bool locked : { false, true })
+    {
+        processor.loadFactoryPreset (4);
+        setRaw (row::mixLock, locked ? 1.0f : 0.0f);
+        setRaw (row::freeze, 1.0f);
+        processor.original = ParamValues {};
+        processor.showingOriginal = true;
+        ParamValues before {};
+        for (int r = 0; r < kNumParams; ++r)
+            before[(size_t) r] = processor.raw[(size_t) r]->load();
+
+        e.showPresetMenu();
+        choose (1001);
+        EXPECT_EQ (processor.presetName, "night 2");
+        EXPECT_EQ (processor.factory, 0);
+        EXPECT_EQ (e.status(), "PRESET  |  NIGHT 2");
+        EXPECT_FALSE (processor.original.has_value());
+        EXPECT_FALSE (processor.showingOriginal);
+        for (int r = 0; r < kNumParams; ++r)
+        {
+            const bool kept = r == row::freeze || (r >= row::mixLock && r <= row::tempo) || r >= row::thread
+                              || (locked && r >= row::mix && r <= row::output);
+            const float expected = kept ? before[(size_t) r] : processor.params[(size_t) r]->convertFrom0to1 (processor.params[(size_t) r]->convertTo0to1 (offDefault (r)));
+            EXPECT_NEAR (processor.raw[(size_t) r]->load(), expected, 1e-4f) << getParamSpec (r).name << (locked ? " locked" : "");
+        }
+        EXPECT_EQ (lastStep(), "PRESET  night 2");
+
+        processor.undoManager.undo();
+        EXPECT_EQ (processor.presetName, getFactoryPresets()[4].name) << "one undo: values and name together";
+        EXPECT_EQ (processor.factory, 4);
+        EXPECT_NEAR (processor.raw[row::tone]->load(), before[row::tone], 1e-4f);
+    }
+
+    e.say ("BEFORE");
+    e.showPresetMenu();
+    choose (1000);
+    EXPECT_EQ (e.status(), "BEFORE") << "a file that is no preset: nothing";
+}
+
+TEST_F (PresetsMenu, SaveWritesTheFileWholeAndAsksBeforeReplacing)
+{
+    auto& e = openRecorded();
+    processor.loadFactoryPreset (3);
+    const int steps = processor.undoManager.getNumActionsInCurrentTransaction();
+    const auto undoText = processor.undoManager.getUndoDescription();
+
+    e.savePreset();
+    EXPECT_TRUE (folder().isDirectory()) << "the folder is made for the dialog";
+    EXPECT_EQ (asked.title, "Save these settings");
+    EXPECT_EQ (asked.start, folder().getChildFile (processor.presetName + ".tessiva"));
+    EXPECT_EQ (asked.patterns, "*.tessiva");
+    EXPECT_TRUE (asked.save);
+
+    answerChooser (folder().getChildFile ("night.wav"));
+    const auto file = folder().getChildFile ("night.tessiva");
+    ASSERT_TRUE (file.existsAsFile()) << "the extension becomes .tessiva";
+    EXPECT_FALSE (folder().getChildFile ("night.wav").exists());
+    EXPECT_EQ (processor.presetName, "night");
+    EXPECT_EQ (processor.factory, 3);
+    EXPECT_EQ (e.status(), "SAVED  |  NIGHT  |  MY PRESETS");
+    EXPECT_EQ (processor.undoManager.getUndoDescription(), undoText) << "saving is no undo step";
+    EXPECT_EQ (processor.undoManager.getNumActionsInCurrentTransaction(), steps);
+
+    // Byte for byte: the declaration, CR LF line ends, lines wrapped at 60.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    const auto expected = processor.makeStateTree().createXml()->toString();
+    EXPECT_TRUE (expected.contains ("presetName=\"night\""));
+    EXPECT_EQ (bytes.getSize(), (size_t) expected.getNumBytesAsUTF8());
+    EXPECT_EQ (text, expected);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << "no bare line feed";
+    EXPECT_GT (juce::StringArray::fromLines (text).size(), 70) << "attributes wrapped onto lines";
+    const auto back = processor.filePresetValues (file);
+    ASSERT_TRUE (back.has_value()) << "it loads back";
+    for (int r = 0; r < kNumParams; ++r)
+        EXPECT_NEAR ((*back)[(size_t) r], processor.raw[(size_t) r]->load(), 1e-4f) << "as saved: " << getParamSpec (r).name;
+
+    e.showPresetMenu();
+    ASSERT_NE (line (1000), nullptr);
+    EXPECT_EQ (line (1000)->text, "night");
+
+    // The same name again: a question first; no answer, no change.
+    setRaw (row::tone, 900.0f);
+    e.savePreset();
+    answerChooser (folder().getChildFile ("night"));
+    ASSERT_TRUE (reply != nullptr);
+    EXPECT_TRUE (question.contains ("night"));
+    reply (false);
+    EXPECT_EQ (file.loadFileAsString(), text) << "kept as it was";
+    e.savePreset();
+    answerChooser (folder().getChildFile ("night.tessiva"));
+    reply (true);
+    EXPECT_NE (file.loadFileAsString(), text) << "replaced";
+
+    // Cancelled: nothing.
+    e.savePreset();
+    e.say ("BEFORE");
+    answerChooser ({});
+    EXPECT_EQ (e.status(), "BEFORE");
+}
+
+TEST_F (PresetsMenu, ASaveThatCannotBeWrittenSaysSoAndKeepsTheName)
+{
+    auto& e = openRecorded();
+    folder().createDirectory();
+    // A folder that is a file cannot be made; a read-only one (for a user it refuses) takes no file.
+    const auto blocker = folder().getChildFile ("blocker");
+    blocker.replaceWithText ("x");
+    const auto locked = folder().getChildFile ("locked");
+    locked.createDirectory();
+    ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
+    std::vector<juce::File> targets { blocker.getChildFile ("night.tessiva") };
+    if (! locked.getChildFile ("probe").create().wasOk())
+        targets.push_back (locked.getChildFile ("night.tessiva"));
+
+    for (const auto& target : targets)
+    {
+        processor.loadFactoryPreset (3);
+        const auto name = processor.presetName;
+        e.savePreset();
+        answerChooser (target);
+        EXPECT_FALSE (target.existsAsFile());
+        EXPECT_EQ (processor.presetName, name);
+        EXPECT_EQ (processor.factory, 3);
+        EXPECT_EQ (e.status(), "SAVE  |  COULD NOT WRITE NIGHT.TESSIVA");
+    }
+    chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
