@@ -160,10 +160,13 @@ TEST (ThanksPage, ReturnEscapeSpaceAndAnyClickCloseAndStopTheTimer)
         int closes = 0;
         page.onClose = [&] { ++closes; };
         ASSERT_EQ (page.timerInterval(), 33);
-        if (round == 0) EXPECT_TRUE (page.keyPressed (K (K::returnKey)));
-        if (round == 1) EXPECT_TRUE (page.keyPressed (K (K::escapeKey)));
-        if (round == 2) EXPECT_TRUE (page.keyPressed (K (K::spaceKey)));
-        if (round == 3) page.mouseUp (vorn::test::mouseAt (page, { 10, 10 }, juce::ModifierKeys::rightButtonModifier));
+        const K keys[] { K (K::returnKey), K (K::escapeKey), K (K::spaceKey) };
+        if (round < 3)
+        {
+            EXPECT_TRUE (page.keyPressed (keys[round]));
+        }
+        else
+            page.mouseUp (vorn::test::mouseAt (page, { 10, 10 }, juce::ModifierKeys::rightButtonModifier));
         EXPECT_EQ (closes, 1) << round;
         EXPECT_EQ (page.timerInterval(), 0) << round;
     }
