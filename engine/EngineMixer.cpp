@@ -72,11 +72,20 @@ void Engine::mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& 
     const int takeState = recordState.load (std::memory_order_relaxed);
     const bool recording = takeState == 1 || takeState == 2;
 
+    // A smoother whose step no longer moves it stays where it is for the whole sub-block (its
+    // target holds), so once all three rest, the sub-block skips them with the same bits.
+    const auto rests = [] (float smoothed, float target) { return smoothed + 0.002f * (target - smoothed) == smoothed; };
+    const bool settled = rests (mixSmoothed, targetMix) && rests (gainSmoothed, targetGain)
+                         && rests (widthSmoothed, targetWidth);
+
     for (int j = 0; j < n; ++j)
     {
-        mixSmoothed += 0.002f * (targetMix - mixSmoothed);
-        gainSmoothed += 0.002f * (targetGain - gainSmoothed);
-        widthSmoothed += 0.002f * (targetWidth - widthSmoothed);
+        if (! settled)
+        {
+            mixSmoothed += 0.002f * (targetMix - mixSmoothed);
+            gainSmoothed += 0.002f * (targetGain - gainSmoothed);
+            widthSmoothed += 0.002f * (targetWidth - widthSmoothed);
+        }
 
         float L = wetL[j], R = wetR[j];
         lowCutLeft = L + c * (lowCutLeft - L);

@@ -26,8 +26,9 @@ public:
 
     static constexpr int numTypes = 6;
 
-    /** Test hook: false runs the eight lines one at a time on every CPU; true (the default) runs
-        them side by side where the CPU has AVX-512. Both give the same bits. */
+    /** Test hook: false runs the eight lines one at a time and SPRING's dispersion in short passes
+        on every CPU; true (the default) runs the lines side by side and the dispersion over whole
+        chunks where the CPU has AVX-512. Both give the same bits. */
     static inline bool wideLines = true;
 
     /** Sizes every ring for the rate (0 or less means 44100) and clears it. Not for the audio thread. */
@@ -115,6 +116,7 @@ private:
     static constexpr int dispersionSlots = 32;
     static constexpr int springLines = 4;
     static constexpr int chirpStages = 16;
+    static constexpr int wideChunk = 64;
 
     // Limits without letting a NaN through: it lands on the low end.
     template <typename T>

@@ -12,6 +12,14 @@
  #define VORN_REVERB_SSE 0
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+ #define VORN_SPRING_AVX512 1
+ #define VORN_SPRING_WIDE __attribute__ ((target ("avx512f")))
+#else
+ #define VORN_SPRING_AVX512 0
+#endif
+
 namespace vorn
 {
 
@@ -168,6 +176,166 @@ void disperseStages (std::array<float, 4>* values, int runtimeCount, float* firs
         storeQuad (values[c].data(), x[c]);
 }
 
+
+#if VORN_SPRING_AVX512
+bool springHasAvx512() noexcept
+{
+    static const bool has = __builtin_cpu_supports ("avx512f");
+    return has;
+}
+
+// The chirp's sixteen allpasses as a wavefront, one stage a lane: at step t stage s takes sample
+// t - s, the output its neighbour made one step before, so all sixteen run at once. Lanes outside
+// the chunk keep their state; the same operations in the same order as stage by stage.
+VORN_SPRING_WIDE void chirpWavefront (float* values, int count, float* x1s, float* y1s) noexcept
+{
+    __m512 x1 = _mm512_loadu_ps (x1s), y1 = _mm512_loadu_ps (y1s);
+    __m512 y = y1;
+    const __m512i lane = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 a = _mm512_set1_ps (0.55f);
+    for (int t = 0; t < count + 15; ++t)
+    {
+        const float in = t < count ? values[t] : 0.0f;
+        const __m512 x = _mm512_castsi512_ps (_mm512_maskz_alignr_epi32 (0xffff, _mm512_castps_si512 (y),
+                                                                    _mm512_castps_si512 (_mm512_set1_ps (in)), 15));
+        const __mmask16 active = _mm512_cmple_epi32_mask (lane, _mm512_set1_epi32 (t))
+                                 & _mm512_cmpgt_epi32_mask (lane, _mm512_set1_epi32 (t - count));
+        const __m512 out = _mm512_sub_ps (_mm512_add_ps (_mm512_mul_ps (a, x), x1), _mm512_mul_ps (a, y1));
+        y = _mm512_mask_mov_ps (y, active, out);
+        x1 = _mm512_mask_mov_ps (x1, active, x);
+        y1 = y;
+        if (t >= 15)
+        {
+            alignas (64) float lanes[16];
+            _mm512_store_ps (lanes, y);
+            values[t - 15] = lanes[15];
+        }
+    }
+    _mm512_storeu_ps (x1s, x1);
+    _mm512_storeu_ps (y1s, y1);
+}
+
+// The 80 stages over a whole chunk, four samples of the four lines in one register. A stage's
+// recursion reaches `delay` samples back, so with a delay of 4 to 8 the four samples of a group
+// depend only on the two groups before it, which each row keeps in a ring of three. Groups run
+// skewed one stage apart, so several chains overlap instead of waiting on each other; every value
+// sees the same operations in the same order as on the pass path, so the bits are the same.
+class WideDispersion
+{
+public:
+    static constexpr int stages = 80;
+    static constexpr int rows = stages + 1;     // row 0: the first stage's inputs
+    static constexpr int inFlight = 4;
+
+    VORN_SPRING_WIDE static void run (std::array<float, 4>* values, int groups, float* firstInputs, float* outputs,
+                                      int firstSlot, int delay) noexcept
+    {
+        alignas (64) float history[rows][3][16];
+        for (int row = 0; row < rows; ++row)
+        {
+            const float* ring = row == 0 ? firstInputs : outputs + (row - 1) * 128;
+            for (int m = 0; m < 8; ++m)
+            {
+                // Groups -2 and -1 sit in ring entries 1 and 2.
+                const int slot = (firstSlot - 8 + m) & 31;
+                std::memcpy (&history[row][1 + m / 4][(m % 4) * 4], ring + slot * 4, 4 * sizeof (float));
+            }
+        }
+
+        // Lanes of the two groups before, concatenated, that lie `delay` samples behind the group.
+        alignas (64) std::int32_t pick[16];
+        for (int j = 0; j < 16; ++j)
+            pick[j] = 4 * (8 - delay) + j;
+        const __m512i behind = _mm512_load_si512 (pick);
+
+        Rows rows { history, firstInputs, outputs, firstSlot, behind };
+        int first = 0;
+        for (; first + inFlight <= groups; first += inFlight)
+            batch<inFlight> (rows, values, first);
+        switch (groups - first)
+        {
+            case 3: batch<3> (rows, values, first); break;
+            case 2: batch<2> (rows, values, first); break;
+            case 1: batch<1> (rows, values, first); break;
+            default: break;
+        }
+    }
+
+private:
+    struct Rows
+    {
+        float (*history)[3][16];
+        float* firstInputs;
+        float* outputs;
+        int firstSlot;
+        __m512i behind;
+    };
+
+    // One stage of one group: x the group's values entering the stage, past the stage's inputs
+    // `delay` samples back (the stage before's outputs there).
+    VORN_SPRING_WIDE __attribute__ ((always_inline)) static inline void
+    step (const Rows& r, int g, int stage, __m512& x, __m512& past) noexcept
+    {
+        const int older = (g + 1) % 3, newer = (g + 2) % 3, own = g % 3;
+        if (stage == 0)
+        {
+            past = _mm512_permutex2var_ps (_mm512_load_ps (r.history[0][older]), r.behind,
+                                           _mm512_load_ps (r.history[0][newer]));
+            _mm512_store_ps (r.history[0][own], x);
+            store (r.firstInputs, r.firstSlot + 4 * g, x);
+        }
+        const __m512 b = _mm512_permutex2var_ps (_mm512_load_ps (r.history[stage + 1][older]), r.behind,
+                                                 _mm512_load_ps (r.history[stage + 1][newer]));
+        const __m512 y = _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (_mm512_set1_ps (-0.6f), x), past),
+                                        _mm512_mul_ps (_mm512_set1_ps (0.6f), b));
+        _mm512_store_ps (r.history[stage + 1][own], y);
+        store (r.outputs + stage * 128, r.firstSlot + 4 * g, y);
+        x = y;
+        past = b;
+    }
+
+    // Count groups, each a stage behind the one before it.
+    template <int count>
+    VORN_SPRING_WIDE static void batch (const Rows& r, std::array<float, 4>* values, int first) noexcept
+    {
+        __m512 x[count], past[count];
+        for (int j = 0; j < count; ++j)
+            x[j] = _mm512_loadu_ps (values[4 * (first + j)].data());
+
+        for (int t = 0; t < count - 1; ++t)
+            for (int j = 0; j <= t; ++j)
+                step (r, first + j, t - j, x[j], past[j]);
+        for (int t = count - 1; t < stages; ++t)
+        {
+#pragma GCC unroll 4
+            for (int j = 0; j < count; ++j)
+                step (r, first + j, t - j, x[j], past[j]);
+        }
+        for (int t = stages; t < stages + count - 1; ++t)
+            for (int j = t - stages + 1; j < count; ++j)
+                step (r, first + j, t - j, x[j], past[j]);
+
+        for (int j = 0; j < count; ++j)
+            _mm512_storeu_ps (values[4 * (first + j)].data(), x[j]);
+    }
+
+    // Four samples into a stage's ring of 32 slots, split where the ring wraps.
+    VORN_SPRING_WIDE static void store (float* ring, int slot, __m512 v) noexcept
+    {
+        slot &= 31;
+        if (slot <= 28)
+        {
+            _mm512_storeu_ps (ring + slot * 4, v);
+            return;
+        }
+        alignas (64) float lanes[16];
+        _mm512_store_ps (lanes, v);
+        for (int c = 0; c < 4; ++c)
+            std::memcpy (ring + ((slot + c) & 31) * 4, lanes + c * 4, 4 * sizeof (float));
+    }
+};
+#endif
+
 } // namespace
 
 void SpaceReverb::disperse (std::array<float, springLines>* values, int count) noexcept
@@ -175,6 +343,20 @@ void SpaceReverb::disperse (std::array<float, springLines>* values, int count) n
     float* first = dispersionIn.data();
     float* outputs = dispersionOut.data();
     const int delay = dispersionDelay;
+
+#if VORN_SPRING_AVX512
+    if (count > dispersionDelay)
+    {
+        // A whole chunk: groups of four side by side, the rest of the chunk in one pass after them.
+        const int groups = count / 4;
+        WideDispersion::run (values, groups, first, outputs, dispersionSlot, delay);
+        const int done = 4 * groups;
+        if (done < count)
+            disperseStages<0> (values + done, count - done, first, outputs, (dispersionSlot + done) & 31, delay,
+                               dispersionStages);
+        return;
+    }
+#endif
 
     // 44.1 and 48 kHz run passes of 5 samples (a 64-sample block ends on 4), 96 kHz of 11.
     switch (count)
@@ -215,7 +397,19 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
     const double longestChirp = (double) (chirpMask - 8);
 
     // A pass must not write a dispersion slot that a later sample of the same pass reads.
-    const int passLength = std::max (1, std::min (dispersionDelay, dispersionSlots - dispersionDelay));
+    int passLength = std::max (1, std::min (dispersionDelay, dispersionSlots - dispersionDelay));
+
+#if VORN_SPRING_AVX512
+    // A whole chunk is one pass when its stages can run four samples wide and every spring and
+    // chirp tap of the chunk reaches behind the chunk's own writes (the size factor is at least 0.6).
+    if (wideLines && springHasAvx512() && dispersionDelay >= 4 && dispersionDelay <= 8)
+    {
+        // The first spring is the shortest; its wander reaches 0.08 ms either way.
+        const double shortestTap = std::min (0.59 * springSamples[0] - 0.0001 * rate, 0.59 * chirpSamples) - 1.0;
+        if (shortestTap > (double) (wideChunk + 2))
+            passLength = wideChunk;
+    }
+#endif
 
 #if VORN_REVERB_SSE
     alignas (16) float feedbackStates[springLines];
@@ -227,8 +421,8 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
     const Quad half = _mm_set1_ps (0.5f);
 #endif
 
-    std::array<std::array<float, springLines>, dispersionSlots> excite;
-    std::array<float, dispersionSlots> chirp;
+    std::array<std::array<float, springLines>, wideChunk> excite;
+    std::array<float, wideChunk> chirp;
 
     for (int start = 0; start < n; start += passLength)
     {
@@ -283,6 +477,11 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
         dispersionSlot = (dispersionSlot + count) & (dispersionSlots - 1);
 
         // The chirp's allpasses stage by stage too: each stage's recursion runs along the pass.
+#if VORN_SPRING_AVX512
+        if (count > dispersionDelay && chirpStages == 16)
+            chirpWavefront (chirp.data(), count, chirpX1.data(), chirpY1.data());
+        else
+#endif
         for (size_t s = 0; s < chirpX1.size(); ++s)
         {
             float x1 = chirpX1[s], y1 = chirpY1[s];

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -243,6 +244,39 @@ TEST (SpaceReverb, SideBySideLinesGiveTheSameBits)
         const auto reference = renderWith (false, p);
         EXPECT_TRUE (identical (reference, renderWith (true, p))) << typeName (type);
         EXPECT_GT (rms (reference), 1.0e-3) << typeName (type);
+    }
+}
+
+// SPRING's dispersion over whole chunks gives the short passes' bits at every rate, with calls of
+// any length: groups of four that straddle the stages' ring of slots, and chunks that leave a rest.
+TEST (SpaceReverb, SpringChunksGiveThePassesBits)
+{
+    const int lengths[] = { 64, 37, 5, 1, 63, 13, 64, 2, 30, 64 };
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto input = noise ((size_t) rate / 2, 0.5f, 7);
+        auto renderWith = [&] (bool wide)
+        {
+            juce::ScopedNoDenormals noDenormals;
+            SpaceReverb::wideLines = wide;
+            SpaceReverb reverb;
+            reverb.prepare (rate);
+            Stereo out (input.size());
+            auto p = paramsFor (3, 3.0f);
+            for (size_t i = 0, k = 0; i < input.size(); ++k)
+            {
+                const int n = (int) std::min<size_t> ((size_t) lengths[k % std::size (lengths)], input.size() - i);
+                p.size = i < input.size() / 2 ? 0.9f : 0.1f;
+                reverb.process (input.left.data() + i, input.right.data() + i, out.left.data() + i,
+                                out.right.data() + i, n, p);
+                i += (size_t) n;
+            }
+            SpaceReverb::wideLines = true;
+            return out;
+        };
+        const auto reference = renderWith (false);
+        EXPECT_TRUE (identical (reference, renderWith (true))) << rate;
+        EXPECT_GT (rms (reference), 1.0e-3) << rate;
     }
 }
 
