@@ -96,15 +96,7 @@ void VornTessivaEditor::toggleRandomDock()
     randomDock->onRoll = [this] (const juce::StringArray& parts, float amount) { rollParts (parts, amount); };
     randomDock->onOriginal = [this] { flipOriginal(); };
     randomDock->setOriginal (proc.original.has_value(), proc.showingOriginal);
-    // The dock asks to close from inside its own key handler: it goes once that has returned.
-    randomDock->onClose = [safe = juce::Component::SafePointer<VornTessivaEditor> (this)]
-    {
-        juce::MessageManager::callAsync ([safe]
-        {
-            if (safe != nullptr && safe->randomDock != nullptr)
-                safe->toggleRandomDock();
-        });
-    };
+    randomDock->onClose = closeLater (&VornTessivaEditor::randomDock, &VornTessivaEditor::toggleRandomDock);
 
     randomDock->setVisible (true);
     content.addChildComponent (*randomDock);
@@ -210,14 +202,7 @@ void VornTessivaEditor::toggleResetPanel()
         resetDock->setState (settings->getValue ("reset"));
 
     resetDock->onRoll = [this] (const juce::StringArray& parts, float) { resetParts (parts); };
-    resetDock->onClose = [safe = juce::Component::SafePointer<VornTessivaEditor> (this)]
-    {
-        juce::MessageManager::callAsync ([safe]
-        {
-            if (safe != nullptr && safe->resetDock != nullptr)
-                safe->toggleResetPanel();
-        });
-    };
+    resetDock->onClose = closeLater (&VornTessivaEditor::resetDock, &VornTessivaEditor::toggleResetPanel);
 
     resetDock->setVisible (true);
     content.addChildComponent (*resetDock);

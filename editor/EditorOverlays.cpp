@@ -102,14 +102,7 @@ void VornTessivaEditor::toggleVornPad()
     };
     padPanel = std::make_unique<vorn::pad::Panel> (*proc.padEngine, padStyle(), learn,
                                                    [this] (const juce::String& text) { say (text); });
-    padPanel->onClose = [safe = juce::Component::SafePointer<VornTessivaEditor> (this)]
-    {
-        juce::MessageManager::callAsync ([safe]
-        {
-            if (safe != nullptr && safe->padPanel != nullptr)
-                safe->toggleVornPad();
-        });
-    };
+    padPanel->onClose = closeLater (&VornTessivaEditor::padPanel, &VornTessivaEditor::toggleVornPad);
 
     padPanel->setVisible (true);
     content.addChildComponent (*padPanel);
@@ -135,14 +128,7 @@ void VornTessivaEditor::toggleHistory()
     closeOverlaysBut (&historyPanel);
 
     historyPanel = std::make_unique<ui::HistoryPanel::View> (proc.undoManager);
-    historyPanel->onClose = [safe = juce::Component::SafePointer<VornTessivaEditor> (this)]
-    {
-        juce::MessageManager::callAsync ([safe]
-        {
-            if (safe != nullptr && safe->historyPanel != nullptr)
-                safe->toggleHistory();
-        });
-    };
+    historyPanel->onClose = closeLater (&VornTessivaEditor::historyPanel, &VornTessivaEditor::toggleHistory);
     historyPanel->say = [this] (const juce::String& text) { say (text); };
 
     historyPanel->setVisible (true);

@@ -174,6 +174,21 @@ public:
     // Closes each open overlay (HISTORY, the RANDOM and RESET docks, the pad panel) but the one
     // named by the address of its member; only one is ever open, so the order does not matter.
     void closeOverlaysBut (const void* keep);
+    // An overlay's close request: overlays ask from inside their own handlers, so it is toggled
+    // once those have returned, and only while the editor and that overlay are still there.
+    template <typename Overlay>
+    std::function<void()> closeLater (std::unique_ptr<Overlay> VornTessivaEditor::*overlay,
+                                      void (VornTessivaEditor::*toggle)())
+    {
+        return [safe = juce::Component::SafePointer<VornTessivaEditor> (this), overlay, toggle]
+        {
+            juce::MessageManager::callAsync ([safe, overlay, toggle]
+            {
+                if (auto* editor = safe.getComponent(); editor != nullptr && editor->*overlay != nullptr)
+                    (editor->*toggle)();
+            });
+        };
+    }
     // The small step back of the overlay toggles: a pending MIDI learn is cancelled; opening an
     // overlay closes the credits, closing one gives the keyboard back to the editor.
     void wayBack (bool closeCredits);
