@@ -178,14 +178,14 @@ public:
     // once those have returned, and only while the editor and that overlay are still there.
     template <typename Overlay>
     std::function<void()> closeLater (std::unique_ptr<Overlay> VornTessivaEditor::*overlay,
-                                      void (VornTessivaEditor::*toggle)())
+                                      void (VornTessivaEditor::*toggleIt)())
     {
-        return [safe = juce::Component::SafePointer<VornTessivaEditor> (this), overlay, toggle]
+        return [safe = juce::Component::SafePointer<VornTessivaEditor> (this), overlay, toggleIt]
         {
-            juce::MessageManager::callAsync ([safe, overlay, toggle]
+            juce::MessageManager::callAsync ([safe, overlay, toggleIt]
             {
                 if (auto* editor = safe.getComponent(); editor != nullptr && editor->*overlay != nullptr)
-                    (editor->*toggle)();
+                    (editor->*toggleIt)();
             });
         };
     }

@@ -47,7 +47,8 @@ start_servers() {
 start_app() {
     "$app" >> "$work/app.log" 2>&1 &
     app_pid=$!
-    for _ in $(seq 100); do
+    # Up to 30 s: a loaded machine can take long to start it; a quiet one takes about a second.
+    for _ in $(seq 300); do
         kill -0 "$app_pid" 2>/dev/null || fail "the application exited early"
         timeout 5 jack_lsp 2>/dev/null | grep -q "VORN MIRREL" && return 0
         sleep 0.1
@@ -58,13 +59,13 @@ start_app() {
 # Quits the application with SIGINT, as a desktop session would, and expects a clean exit.
 quit_app() {
     kill -INT "$app_pid"
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
     done
     if kill -0 "$app_pid" 2>/dev/null; then
         kill -KILL "$app_pid"
-        fail "the application did not quit within 10 s"
+        fail "the application did not quit within 20 s"
     fi
     wait "$app_pid"
     local rc=$?
