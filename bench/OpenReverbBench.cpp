@@ -4,6 +4,7 @@
 // audio at a time, timed by this thread's CPU clock. Counters: rtf of each side, and vs_twin, the
 // median over the turns of how many times faster ours ran (above 1: ours is faster). Skipped
 // with a message when a plug-in is not installed.
+#include "StereoNoise.h"
 #include "engine/SpaceReverb.h"
 
 #include <benchmark/benchmark.h>
@@ -171,14 +172,9 @@ void spaceVersusTwin (benchmark::State& state)
     }
 
     constexpr int noiseLength = 1 << 16;
-    std::mt19937 gen (42);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> left (noiseLength), right (noiseLength);
-    for (int i = 0; i < noiseLength; ++i)
-    {
-        left[(size_t) i] = dist (gen);
-        right[(size_t) i] = dist (gen);
-    }
+    vorn::bench::StereoNoise noise (noiseLength);
+    auto& left = noise.left;
+    auto& right = noise.right;
     std::vector<float> outL (kBlock), outR (kBlock);
 
     vorn::SpaceReverb reverb;

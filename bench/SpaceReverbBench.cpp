@@ -1,3 +1,4 @@
+#include "StereoNoise.h"
 #include "engine/SpaceReverb.h"
 
 #include <benchmark/benchmark.h>
@@ -16,14 +17,9 @@ void spaceType (benchmark::State& state)
     constexpr int block = 64;
     constexpr int noiseLength = 1 << 16;
 
-    std::mt19937 gen (42);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> left (noiseLength), right (noiseLength);
-    for (int i = 0; i < noiseLength; ++i)
-    {
-        left[(size_t) i] = dist (gen);
-        right[(size_t) i] = dist (gen);
-    }
+    const vorn::bench::StereoNoise noise (noiseLength);
+    const auto& left = noise.left;
+    const auto& right = noise.right;
     std::vector<float> outL (block), outR (block);
 
     vorn::SpaceReverb reverb;
