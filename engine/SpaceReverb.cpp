@@ -561,6 +561,22 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         sway2.sync (twoPi * modPhase * 1.53 + 1.1, twoPi * modStep * 1.53);
     };
     syncSway();
+    // One sample of the sways. The second restarts with the phase, as its 1.53 ratio is not a
+    // whole cycle.
+    const auto stepSway = [&]
+    {
+        modPhase += modStep;
+        if (modPhase >= 1.0)
+        {
+            modPhase -= 1.0;
+            syncSway();
+        }
+        else
+        {
+            sway1.advance();
+            sway2.advance();
+        }
+    };
 
     constexpr int chunk = 64;
     std::array<double, chunk> factors;
@@ -679,17 +695,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
             {
                 sine1[(size_t) c] = sway1.sine;
                 sine2[(size_t) c] = sway2.sine;
-                modPhase += modStep;
-                if (modPhase >= 1.0)
-                {
-                    modPhase -= 1.0;
-                    syncSway();
-                }
-                else
-                {
-                    sway1.advance();
-                    sway2.advance();
-                }
+                stepSway();
             }
             lastShimmerOut = 0.0f;
 
@@ -783,18 +789,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 const float h = x;
 
                 const double m1 = sway1.sine, m2 = sway2.sine;
-                modPhase += modStep;
-                if (modPhase >= 1.0)
-                {
-                    // The second sway restarts with the phase, as its 1.53 ratio is not a whole cycle.
-                    modPhase -= 1.0;
-                    syncSway();
-                }
-                else
-                {
-                    sway1.advance();
-                    sway2.advance();
-                }
+                stepSway();
 
                 // One pass per line, kept scalar: the reads are scattered, and mixing scalar and vector
                 // accesses to the same few values costs more than it saves.
