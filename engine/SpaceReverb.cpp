@@ -354,10 +354,11 @@ void SpaceReverb::prepare (double sampleRate)
     dispersionOut.assign ((size_t) (dispersionStages * dispersionSlots * springLines), 0.0f);
 
     const int springLength = nextPowerOfTwo ((int) std::floor (0.12 * r) + 64);
-    for (auto& line : springs)
+    springStore.assign ((size_t) (springLength * springLines), 0.0f);
+    for (size_t k = 0; k < springs.size(); ++k)
     {
-        line.ring.assign ((size_t) springLength, 0.0f);
-        line.mask = springLength - 1;
+        springs[k].start = (int) k * springLength;
+        springs[k].mask = springLength - 1;
     }
 
     const int chirpLength = nextPowerOfTwo ((int) std::floor (0.05 * r) + 64);
@@ -396,9 +397,9 @@ void SpaceReverb::reset()
     lineDamp = {};
     modPhase = 0.0;
 
+    std::fill (springStore.begin(), springStore.end(), 0.0f);
     for (auto& line : springs)
     {
-        std::fill (line.ring.begin(), line.ring.end(), 0.0f);
         line.write = 0;
         line.feedbackState = 0.0f;
         line.wanderOffset = 0.0f;
@@ -430,7 +431,7 @@ void SpaceReverb::reset()
 
 void SpaceReverb::process (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
 {
-    if (lineStore.empty() || springs[0].ring.empty())
+    if (lineStore.empty() || springStore.empty())
         return;
 
     const int t = limit (params.type, 0, numTypes - 1);

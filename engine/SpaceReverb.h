@@ -91,7 +91,7 @@ private:
 
     struct SpringLine
     {
-        std::vector<float> ring;
+        int start = 0;      // where the line's ring begins in springStore
         int write = 0;
         int mask = 0;
         float feedbackState = 0.0f;
@@ -148,6 +148,13 @@ private:
     void updateSpringGains (const Params& params, float sizeFactor);
     void disperse (std::array<float, springLines>* values, int count) noexcept;
 
+    // A whole chunk of SPRING a stage at a time: the serial recursions per sample, the rest
+    // across the chunk. Only where the CPU has AVX-512 and every tap reaches behind the chunk.
+    struct SpringChunk;
+    void springChunkIn (const float* inL, const float* inR, int count, int delay, bool freeze, float targetSize,
+                        const std::array<float, springLines>& secondTaps, SpringChunk& chunk) noexcept;
+    void springChunkOut (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept;
+
     double rate = 44100.0;
 
     std::vector<float> preDelay;
@@ -166,6 +173,8 @@ private:
 
     float smoothedSize = 0.5f;
 
+    // The four springs' rings share one allocation, so a vector pass reads all four with one gather.
+    std::vector<float> springStore;
     std::array<SpringLine, springLines> springs;
 
     std::vector<float> dispersionIn, dispersionOut;

@@ -14,6 +14,8 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
  #include <immintrin.h>
+ // GCC 12's AVX-512 headers start some casts from an undefined register and warn about it.
+ #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
  #define VORN_SPRING_AVX512 1
  #define VORN_SPRING_WIDE __attribute__ ((target ("avx512f")))
 #else
@@ -34,7 +36,7 @@ constexpr std::array<float, 4> inputSigns { 1.0f, -0.9f, 0.8f, -0.7f };
 constexpr double chirpMs = 10.841;
 
 // Reads a spring ring j + 1 samples behind the write point, blending towards the older neighbour.
-float springTap (const std::vector<float>& ring, int write, int mask, double j) noexcept
+float springTap (const float* ring, int write, int mask, double j) noexcept
 {
     const int whole = (int) j;
     const float f = (float) (j - whole);
@@ -368,6 +370,388 @@ void SpaceReverb::disperse (std::array<float, springLines>* values, int count) n
     }
 }
 
+// One chunk of SPRING between its stages: what the per-sample recursions leave for the passes.
+struct SpaceReverb::SpringChunk
+{
+    alignas (64) std::array<std::array<float, springLines>, wideChunk> excite;
+    alignas (64) float chirp[wideChunk];
+    alignas (64) float sizeFactor[wideChunk];
+    alignas (64) float direct[wideChunk];                 // the drive less its 2 kHz low-pass
+    alignas (64) float chirpBack[wideChunk];
+    alignas (64) float sizes[wideChunk][springLines];      // the size factor once for each spring
+    alignas (64) float drives[wideChunk][springLines];
+    alignas (64) float wander[wideChunk][springLines];
+    alignas (64) float fed[wideChunk][springLines];        // what each spring feeds back
+    alignas (64) float wet[wideChunk][2];
+};
+
+#if VORN_SPRING_AVX512
+namespace
+{
+
+// The state-variable filter of SpaceReverb::Svf with one filter a lane.
+struct SvfLanes
+{
+    __m128 s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps();
+
+    VORN_SPRING_WIDE __attribute__ ((always_inline)) inline void tick (__m128 g, __m128 gPlusK, __m128 norm, __m128 x,
+                                                                        __m128& high, __m128& low) noexcept
+    {
+        const __m128 hp = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (gPlusK, s1)), s2), norm);
+        const __m128 bp = _mm_add_ps (_mm_mul_ps (g, hp), s1);
+        const __m128 lp = _mm_add_ps (_mm_mul_ps (g, bp), s2);
+        s1 = _mm_add_ps (bp, _mm_mul_ps (g, hp));
+        s2 = _mm_add_ps (lp, _mm_mul_ps (g, bp));
+        high = hp;
+        low = lp;
+    }
+};
+
+// A tap j samples behind each lane's write point, as springTap does it, eight lanes at a time:
+// the whole samples behind and the fraction towards the older neighbour.
+struct TapSplit
+{
+    __m256i whole;
+    __m256 fraction;
+};
+
+VORN_SPRING_WIDE inline TapSplit splitTap (__m512d j) noexcept
+{
+    const __m256i whole = _mm512_cvttpd_epi32 (j);
+    return { whole, _mm512_cvtpd_ps (_mm512_sub_pd (j, _mm512_cvtepi32_pd (whole))) };
+}
+
+VORN_SPRING_WIDE inline __m512 joinHalves (__m256 low, __m256 high) noexcept
+{
+    return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (low)), _mm256_castps_pd (high), 1));
+}
+
+VORN_SPRING_WIDE inline __m512i joinHalves (__m256i low, __m256i high) noexcept
+{
+    return _mm512_inserti64x4 (_mm512_castsi256_si512 (low), high, 1);
+}
+
+VORN_SPRING_WIDE inline __m256 lowHalf (__m512 v) noexcept { return _mm512_castps512_ps256 (v); }
+VORN_SPRING_WIDE inline __m256 highHalf (__m512 v) noexcept
+{
+    return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1));
+}
+
+// 2 softClip (x) for sixteen lanes, with softClip's own limits (a NaN passes through them).
+VORN_SPRING_WIDE inline __m512 twiceSoftClip (__m512 x) noexcept
+{
+    const __m512 three = _mm512_set1_ps (3.0f);
+    const __m512 minusThree = _mm512_set1_ps (-3.0f);
+    x = _mm512_mask_mov_ps (x, _mm512_cmp_ps_mask (x, three, _CMP_GT_OQ), three);
+    x = _mm512_mask_mov_ps (x, _mm512_cmp_ps_mask (x, minusThree, _CMP_LT_OQ), minusThree);
+    const __m512 x2 = _mm512_mul_ps (x, x);
+    const __m512 y = _mm512_div_ps (_mm512_mul_ps (x, _mm512_add_ps (_mm512_set1_ps (27.0f), x2)),
+                                    _mm512_add_ps (_mm512_set1_ps (27.0f), _mm512_mul_ps (_mm512_set1_ps (9.0f), x2)));
+    return _mm512_mul_ps (_mm512_set1_ps (2.0f), y);
+}
+
+} // namespace
+
+VORN_SPRING_WIDE void SpaceReverb::springChunkIn (const float* inL, const float* inR, int count, int delay, bool freeze,
+                                                  float targetSize, const std::array<float, springLines>& secondTaps,
+                                                  SpringChunk& chunk) noexcept
+{
+    // The recursions that run along time, one sample after the other.
+    SvfChain input = springInput;
+    const SvfTuning high = inputHigh, low = inputLow;
+    float size = smoothedSize;
+    const float coef = sizeCoef;
+    float low2k = chirpLow2k;
+    const float coef2k = chirpCoef2k;
+    float* const preRing = preDelay.data();
+    const int preLength = (int) preDelay.size();
+    int preWrite = preDelayWrite;
+
+    // Each spring's glide, four lanes; a spring renews its target at renewAt (a sample of this chunk
+    // or later), in the order of the springs within a sample, as the random numbers fall.
+    alignas (16) float offsets[springLines], steps[springLines];
+    int renewAt[springLines];
+    for (size_t k = 0; k < springs.size(); ++k)
+    {
+        offsets[k] = springs[k].wanderOffset;
+        steps[k] = springs[k].wanderStep;
+        const int left = springs[k].wanderCountdown;
+        renewAt[k] = left < 2 ? 0 : left - 1;
+    }
+    int nextRenewal = *std::min_element (renewAt, renewAt + springLines);
+    __m128 offset = _mm_load_ps (offsets), step = _mm_load_ps (steps);
+
+    for (int c = 0; c < count; ++c)
+    {
+        size += (targetSize - size) * coef;
+        const float sizeFactor = 0.8f * size + 0.6f;
+        chunk.sizeFactor[c] = sizeFactor;
+        _mm_store_ps (chunk.sizes[c], _mm_set1_ps (sizeFactor));
+
+        const float left = inL != nullptr ? inL[c] : 0.0f;
+        const float right = inR != nullptr ? inR[c] : 0.0f;
+        preRing[preWrite] = freeze ? 0.0f : (left + right) / 2.0f;
+        int read = preWrite - delay;
+        if (read < 0)
+            read += preLength;
+        const float y = preRing[read];
+        if (++preWrite == preLength)
+            preWrite = 0;
+
+        const float drive = 0.625f * driveTanh (1.6f * input.run (high, low, y));
+        _mm_store_ps (chunk.drives[c], _mm_set1_ps (drive));
+        low2k += (drive - low2k) * coef2k;
+        chunk.direct[c] = drive - low2k;
+
+        if (c == nextRenewal)
+        {
+            _mm_store_ps (offsets, offset);
+            _mm_store_ps (steps, step);
+            for (int k = 0; k < springLines; ++k)
+            {
+                if (renewAt[k] != c)
+                    continue;
+                const double u = nextRandom();
+                const int span = std::max (1, (int) ((0.05 + 0.12 * u) * rate));
+                const double u2 = nextRandom();
+                const float target = (float) ((2.0 * u2 - 1.0) * 0.00008 * rate);
+                steps[k] = (target - offsets[k]) / (float) span;
+                renewAt[k] = c + span;
+            }
+            nextRenewal = *std::min_element (renewAt, renewAt + springLines);
+            step = _mm_load_ps (steps);
+        }
+        offset = _mm_add_ps (offset, step);
+        _mm_store_ps (chunk.wander[c], offset);
+    }
+
+    springInput = input;
+    smoothedSize = size;
+    chirpLow2k = low2k;
+    preDelayWrite = preWrite;
+    _mm_store_ps (offsets, offset);
+    _mm_store_ps (steps, step);
+    for (size_t k = 0; k < springs.size(); ++k)
+    {
+        springs[k].wanderOffset = offsets[k];
+        springs[k].wanderStep = steps[k];
+        springs[k].wanderCountdown = renewAt[k] - count + 1;
+    }
+
+    // The rest of a last group of four, and of eight for the chirp, taps the nearest sample.
+    const int padded = (count + 7) & ~7;
+    for (int c = count; c < padded; ++c)
+    {
+        chunk.sizeFactor[c] = 0.0f;
+        chunk.direct[c] = 0.0f;
+        _mm_store_ps (chunk.sizes[c], _mm_setzero_ps());
+        _mm_store_ps (chunk.drives[c], _mm_setzero_ps());
+        _mm_store_ps (chunk.wander[c], _mm_setzero_ps());
+    }
+
+    // Every tap of the chunk reaches behind the chunk's own writes: four samples of the four springs
+    // a register, j in double as springTap has it.
+    alignas (64) double springSamples[8], secondTap[8];
+    alignas (64) float signs[16];
+    alignas (64) std::int32_t starts[16], writes[16];
+    for (int lane = 0; lane < 16; ++lane)
+    {
+        const auto k = (size_t) (lane % springLines);
+        if (lane < 8)
+        {
+            springSamples[lane] = springMs[k] * 0.001 * rate;
+            secondTap[lane] = (double) secondTaps[k];
+        }
+        signs[lane] = inputSigns[k];
+        starts[lane] = springs[k].start;
+        writes[lane] = springs[k].write + lane / springLines - 1;     // one behind, as springTap reads
+    }
+    const __m512d lengths = _mm512_load_pd (springSamples), seconds = _mm512_load_pd (secondTap);
+    const __m512d one = _mm512_set1_pd (1.0), longest = _mm512_set1_pd ((double) (springs[0].mask - 512));
+    const __m512 sign = _mm512_load_ps (signs);
+    const __m512i start = _mm512_load_si512 (starts), mask = _mm512_set1_epi32 (springs[0].mask);
+    const float* const store = springStore.data();
+
+    auto taps = [&] (__m512i write, __m512d jLow, __m512d jHigh) VORN_SPRING_WIDE
+    {
+        const TapSplit a = splitTap (jLow), b = splitTap (jHigh);
+        const __m512i behind = _mm512_sub_epi32 (write, joinHalves (a.whole, b.whole));
+        const __m512i first = _mm512_add_epi32 (start, _mm512_and_si512 (behind, mask));
+        const __m512i second = _mm512_add_epi32 (start, _mm512_and_si512 (_mm512_sub_epi32 (behind, _mm512_set1_epi32 (1)), mask));
+        const __m512 near = _mm512_i32gather_ps (first, store, 4);
+        const __m512 far = _mm512_i32gather_ps (second, store, 4);
+        return _mm512_add_ps (near, _mm512_mul_ps (_mm512_sub_ps (far, near), joinHalves (a.fraction, b.fraction)));
+    };
+
+    for (int c = 0; c < count; c += 4)
+    {
+        const __m512 wander = _mm512_load_ps (chunk.wander[c]);
+        const __m512 sizes = _mm512_load_ps (chunk.sizes[c]);
+        auto reach = [&] (__m256 w, __m256 s) VORN_SPRING_WIDE
+        {
+            const __m512d j = _mm512_sub_pd (_mm512_add_pd (_mm512_cvtps_pd (w), _mm512_mul_pd (lengths, _mm512_cvtps_pd (s))), one);
+            return _mm512_max_pd (_mm512_min_pd (longest, j), one);
+        };
+        const __m512d jLow = reach (lowHalf (wander), lowHalf (sizes));
+        const __m512d jHigh = reach (highHalf (wander), highHalf (sizes));
+        const __m512i write = _mm512_add_epi32 (_mm512_load_si512 (writes), _mm512_set1_epi32 (c));
+        const __m512 tap1 = taps (write, jLow, jHigh);
+        const __m512 tap2 = taps (write, _mm512_add_pd (jLow, seconds), _mm512_add_pd (jHigh, seconds));
+        const __m512 excite = _mm512_add_ps (_mm512_mul_ps (sign, _mm512_load_ps (chunk.drives[c])),
+                                             _mm512_mul_ps (_mm512_set1_ps (0.8333333f),
+                                                            _mm512_add_ps (tap1, _mm512_mul_ps (_mm512_set1_ps (0.2f), tap2))));
+        _mm512_store_ps (chunk.excite[(size_t) c].data(), excite);
+    }
+
+    // The chirp's tap, eight samples a register.
+    const __m512d chirpLength = _mm512_set1_pd (chirpMs * 0.001 * rate);
+    const __m512d longestChirp = _mm512_set1_pd ((double) (chirpMask - 8));
+    const __m256i chirpMasks = _mm256_set1_epi32 (chirpMask);
+    const __m256i ramp = _mm256_setr_epi32 (-1, 0, 1, 2, 3, 4, 5, 6);
+    for (int c = 0; c < count; c += 8)
+    {
+        const __m512d j = _mm512_sub_pd (_mm512_mul_pd (_mm512_cvtps_pd (_mm256_load_ps (chunk.sizeFactor + c)), chirpLength), one);
+        const TapSplit t = splitTap (_mm512_max_pd (_mm512_min_pd (longestChirp, j), one));
+        const __m256i behind = _mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (chirpWrite + c), ramp), t.whole);
+        const __m256 near = _mm256_i32gather_ps (chirpRing.data(), _mm256_and_si256 (behind, chirpMasks), 4);
+        const __m256 far = _mm256_i32gather_ps (chirpRing.data(),
+                                                _mm256_and_si256 (_mm256_sub_epi32 (behind, _mm256_set1_epi32 (1)), chirpMasks), 4);
+        const __m256 tap = _mm256_add_ps (near, _mm256_mul_ps (_mm256_sub_ps (far, near), t.fraction));
+        _mm256_store_ps (chunk.chirp + c, _mm256_add_ps (_mm256_load_ps (chunk.direct + c), tap));
+    }
+}
+
+VORN_SPRING_WIDE void SpaceReverb::springChunkOut (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept
+{
+    // The recursions that run along time: the springs' damping four lanes wide, the chirp's, and the
+    // two output filter chains side by side in two lanes.
+    alignas (16) float lanes[4] {};
+    for (size_t k = 0; k < springs.size(); ++k)
+        lanes[k] = springs[k].feedbackState;
+    __m128 feedback = _mm_load_ps (lanes);
+    const __m128 feedbackCoef = _mm_set1_ps (springFeedbackCoef);
+    float low7k = chirpLow7k;
+    const float coef7k = chirpCoef7k;
+
+    std::array<SvfLanes, 3> chain;
+    auto gather = [this] (int stage, bool second)
+    {
+        alignas (16) float v[4] {};
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const Svf& f = stage == 0 ? springOutput[ch].highPass : (stage == 1 ? springOutput[ch].lowPassA
+                                                                                    : springOutput[ch].lowPassB);
+            v[ch] = second ? f.s2 : f.s1;
+        }
+        return _mm_load_ps (v);
+    };
+    for (int stage = 0; stage < 3; ++stage)
+    {
+        chain[(size_t) stage].s1 = gather (stage, false);
+        chain[(size_t) stage].s2 = gather (stage, true);
+    }
+    const __m128 highG = _mm_set1_ps (outputHigh.g), highGPlusK = _mm_set1_ps (outputHigh.gPlusK),
+                 highNorm = _mm_set1_ps (outputHigh.norm);
+    const __m128 lowG = _mm_set1_ps (outputLow.g), lowGPlusK = _mm_set1_ps (outputLow.gPlusK),
+                 lowNorm = _mm_set1_ps (outputLow.norm);
+    const __m128 toSecond = _mm_setr_ps (0.6f, -0.6f, 0.0f, 0.0f), toThird = _mm_setr_ps (-0.45f, 0.45f, 0.0f, 0.0f),
+                 toChirp = _mm_setr_ps (0.35f, -0.35f, 0.0f, 0.0f);
+    const __m128 firstTwo = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+
+    for (int c = 0; c < count; ++c)
+    {
+        const __m128 o = _mm_load_ps (chunk.excite[(size_t) c].data());
+        feedback = _mm_add_ps (feedback, _mm_mul_ps (_mm_sub_ps (o, feedback), feedbackCoef));
+        _mm_store_ps (chunk.fed[c], freeze ? o : feedback);
+
+        const float out = chunk.chirp[c];
+        low7k += (out - low7k) * coef7k;
+        chunk.chirpBack[c] = freeze ? out : low7k;
+
+        // o[0] + 0.6 o[2] - 0.45 o[3] + 0.35 out and its mirror: a difference is the sum with the
+        // negated product, bit for bit.
+        __m128 wet = _mm_and_ps (o, firstTwo);
+        wet = _mm_add_ps (wet, _mm_mul_ps (toSecond, _mm_shuffle_ps (o, o, _MM_SHUFFLE (2, 2, 2, 2))));
+        wet = _mm_add_ps (wet, _mm_mul_ps (toThird, _mm_shuffle_ps (o, o, _MM_SHUFFLE (3, 3, 3, 3))));
+        wet = _mm_add_ps (wet, _mm_mul_ps (toChirp, _mm_set1_ps (out)));
+
+        __m128 high, low;
+        chain[0].tick (highG, highGPlusK, highNorm, wet, high, low);
+        chain[1].tick (lowG, lowGPlusK, lowNorm, high, high, low);
+        chain[2].tick (lowG, lowGPlusK, lowNorm, low, high, low);
+        _mm_storel_pi (reinterpret_cast<__m64*> (chunk.wet[c]), low);
+    }
+
+    _mm_store_ps (lanes, feedback);
+    for (size_t k = 0; k < springs.size(); ++k)
+        springs[k].feedbackState = lanes[k];
+    chirpLow7k = low7k;
+    for (int stage = 0; stage < 3; ++stage)
+    {
+        alignas (16) float s1[4], s2[4];
+        _mm_store_ps (s1, chain[(size_t) stage].s1);
+        _mm_store_ps (s2, chain[(size_t) stage].s2);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            Svf& f = stage == 0 ? springOutput[ch].highPass : (stage == 1 ? springOutput[ch].lowPassA
+                                                                            : springOutput[ch].lowPassB);
+            f.s1 = s1[ch];
+            f.s2 = s2[ch];
+        }
+    }
+
+    // The springs' writes, four samples of the four a register, gain and clip as the SSE path has them.
+    alignas (64) float halfGains[16];
+    alignas (64) std::int32_t starts[16], writes[16];
+    for (int lane = 0; lane < 16; ++lane)
+    {
+        const auto k = (size_t) (lane % springLines);
+        halfGains[lane] = 0.5f * springGains.line[k];
+        starts[lane] = springs[k].start;
+        writes[lane] = springs[k].write + lane / springLines;
+    }
+    const __m512 halfGain = _mm512_load_ps (halfGains);
+    const __m512i start = _mm512_load_si512 (starts), mask = _mm512_set1_epi32 (springs[0].mask);
+    const __m512i sampleOfLane = _mm512_srli_epi32 (_mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), 2);
+    for (int c = 0; c < count; c += 4)
+    {
+        const __mmask16 inside = _mm512_cmplt_epi32_mask (sampleOfLane, _mm512_set1_epi32 (count - c));
+        __m512 v = _mm512_mul_ps (halfGain, _mm512_load_ps (chunk.fed[c]));
+        v = _mm512_min_ps (_mm512_max_ps (v, _mm512_set1_ps (-3.0f)), _mm512_set1_ps (3.0f));
+        const __m512 v2 = _mm512_mul_ps (v, v);
+        const __m512 clipped = _mm512_div_ps (_mm512_mul_ps (v, _mm512_add_ps (_mm512_set1_ps (27.0f), v2)),
+                                              _mm512_add_ps (_mm512_set1_ps (27.0f), _mm512_mul_ps (_mm512_set1_ps (9.0f), v2)));
+        const __m512i at = _mm512_add_epi32 (start, _mm512_and_si512 (_mm512_add_epi32 (_mm512_load_si512 (writes),
+                                                                                         _mm512_set1_epi32 (c)), mask));
+        _mm512_mask_i32scatter_ps (springStore.data(), inside, at, _mm512_add_ps (clipped, clipped), 4);
+    }
+    for (auto& line : springs)
+        line.write = (line.write + count) & line.mask;
+
+    // The chirp's writes and the outputs, sixteen samples a register.
+    const __m512 chirpGain = _mm512_set1_ps (0.5f * springGains.chirp);
+    const __m512 outputGain = _mm512_set1_ps (springGains.output);
+    const __m512i ramp = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32 (evens, _mm512_set1_epi32 (1));
+    for (int c = 0; c < count; c += 16)
+    {
+        const __mmask16 inside = _mm512_cmplt_epi32_mask (ramp, _mm512_set1_epi32 (count - c));
+        const __m512 back = _mm512_maskz_loadu_ps (inside, chunk.chirpBack + c);
+        const __m512i at = _mm512_and_si512 (_mm512_add_epi32 (ramp, _mm512_set1_epi32 (chirpWrite + c)),
+                                             _mm512_set1_epi32 (chirpMask));
+        _mm512_mask_i32scatter_ps (chirpRing.data(), inside, at, twiceSoftClip (_mm512_mul_ps (chirpGain, back)), 4);
+
+        const __m512 first = _mm512_load_ps (chunk.wet[c]), second = _mm512_load_ps (chunk.wet[c + 8]);
+        const __m512 left = _mm512_permutex2var_ps (first, evens, second);
+        const __m512 right = _mm512_permutex2var_ps (first, odds, second);
+        _mm512_mask_storeu_ps (outL + c, inside, _mm512_add_ps (_mm512_maskz_loadu_ps (inside, outL + c), _mm512_mul_ps (outputGain, left)));
+        _mm512_mask_storeu_ps (outR + c, inside, _mm512_add_ps (_mm512_maskz_loadu_ps (inside, outR + c), _mm512_mul_ps (outputGain, right)));
+    }
+    chirpWrite = (chirpWrite + count) & chirpMask;
+}
+#endif
+
 void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
 {
     const int delay = preDelaySamples (params.preDelayMs);
@@ -421,8 +805,14 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
     const Quad half = _mm_set1_ps (0.5f);
 #endif
 
-    std::array<std::array<float, springLines>, wideChunk> excite;
-    std::array<float, wideChunk> chirp;
+    SpringChunk frame;
+    auto& excite = frame.excite;
+    float* const chirp = frame.chirp;
+#if VORN_SPRING_AVX512
+    const bool wholeChunks = passLength == wideChunk;
+#else
+    constexpr bool wholeChunks = false;
+#endif
 
     for (int start = 0; start < n; start += passLength)
     {
@@ -430,6 +820,12 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
 
         // Every ring read of a pass reaches behind the pass's own writes (the shortest spring and
         // chirp taps are hundreds of samples long), so reads and writes can be grouped per pass.
+#if VORN_SPRING_AVX512
+        if (wholeChunks)
+            springChunkIn (inL != nullptr ? inL + start : nullptr, inR != nullptr ? inR + start : nullptr, count, delay,
+                           freeze, targetSize, secondTap, frame);
+        else
+#endif
         for (int c = 0; c < count; ++c)
         {
             const int i = start + c;
@@ -462,15 +858,16 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
                 const int write = (line.write + c) & line.mask;
                 double j = (double) line.wanderOffset + springSamples[k] * (double) sizeFactor - 1.0;
                 j = std::max (1.0, std::min (j, longestSpring));
-                const float tap1 = springTap (line.ring, write, line.mask, j);
-                const float tap2 = springTap (line.ring, write, line.mask, j + (double) secondTap[k]);
+                const float* ring = springStore.data() + line.start;
+                const float tap1 = springTap (ring, write, line.mask, j);
+                const float tap2 = springTap (ring, write, line.mask, j + (double) secondTap[k]);
                 excite[(size_t) c][k] = inputSigns[k] * drive + 0.8333333f * (tap1 + 0.2f * tap2);
             }
 
             chirpLow2k += (drive - chirpLow2k) * chirpCoef2k;
             double dc = (double) sizeFactor * chirpSamples - 1.0;
             dc = std::max (1.0, std::min (dc, longestChirp));
-            chirp[(size_t) c] = (drive - chirpLow2k) + springTap (chirpRing, (chirpWrite + c) & chirpMask, chirpMask, dc);
+            chirp[c] = (drive - chirpLow2k) + springTap (chirpRing.data(), (chirpWrite + c) & chirpMask, chirpMask, dc);
         }
 
         disperse (excite.data(), count);
@@ -479,7 +876,7 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
         // The chirp's allpasses stage by stage too: each stage's recursion runs along the pass.
 #if VORN_SPRING_AVX512
         if (count > dispersionDelay && chirpStages == 16)
-            chirpWavefront (chirp.data(), count, chirpX1.data(), chirpY1.data());
+            chirpWavefront (chirp, count, chirpX1.data(), chirpY1.data());
         else
 #endif
         for (size_t s = 0; s < chirpX1.size(); ++s)
@@ -487,15 +884,23 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
             float x1 = chirpX1[s], y1 = chirpY1[s];
             for (int c = 0; c < count; ++c)
             {
-                const float x = chirp[(size_t) c];
+                const float x = chirp[c];
                 const float y = 0.55f * x + x1 - 0.55f * y1;
                 x1 = x;
                 y1 = y;
-                chirp[(size_t) c] = y;
+                chirp[c] = y;
             }
             chirpX1[s] = x1;
             chirpY1[s] = y1;
         }
+
+#if VORN_SPRING_AVX512
+        if (wholeChunks)
+        {
+            springChunkOut (outL + start, outR + start, count, freeze, frame);
+            continue;
+        }
+#endif
 
         for (int c = 0; c < count; ++c)
         {
@@ -517,7 +922,7 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
                 for (size_t k = 0; k < springs.size(); ++k)
                 {
                     auto& line = springs[k];
-                    line.ring[(size_t) line.write] = w[k];
+                    springStore[(size_t) (line.start + line.write)] = w[k];
                     line.write = (line.write + 1) & line.mask;
                 }
             }
@@ -527,12 +932,12 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
                 auto& line = springs[k];
                 line.feedbackState += (o[k] - line.feedbackState) * springFeedbackCoef;
                 const float v = freeze ? o[k] : line.feedbackState;
-                line.ring[(size_t) line.write] = 2.0f * softClip (0.5f * gains.line[k] * v);
+                springStore[(size_t) (line.start + line.write)] = 2.0f * softClip (0.5f * gains.line[k] * v);
                 line.write = (line.write + 1) & line.mask;
             }
 #endif
 
-            const float out = chirp[(size_t) c];
+            const float out = chirp[c];
             chirpLow7k += (out - chirpLow7k) * chirpCoef7k;
             const float back = freeze ? out : chirpLow7k;
             chirpRing[(size_t) chirpWrite] = 2.0f * softClip (0.5f * gains.chirp * back);
@@ -546,9 +951,12 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
     }
 
 #if VORN_REVERB_SSE
-    _mm_store_ps (feedbackStates, feedback);
-    for (size_t k = 0; k < springs.size(); ++k)
-        springs[k].feedbackState = feedbackStates[k];
+    if (! wholeChunks)
+    {
+        _mm_store_ps (feedbackStates, feedback);
+        for (size_t k = 0; k < springs.size(); ++k)
+            springs[k].feedbackState = feedbackStates[k];
+    }
 #endif
 }
 
