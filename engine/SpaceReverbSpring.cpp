@@ -250,7 +250,9 @@ public:
             pick[j] = 4 * (8 - delay) + j;
         const __m512i behind = _mm512_load_si512 (pick);
 
-        Rows rows { history, firstInputs, outputs, firstSlot, behind };
+        // Later passes read at most `delay` samples back, so only the last two groups need their
+        // slots in the stages' rings.
+        Rows rows { history, firstInputs, outputs, firstSlot, groups - 2, behind };
         int first = 0;
         for (; first + inFlight <= groups; first += inFlight)
             batch<inFlight> (rows, values, first);
@@ -270,6 +272,7 @@ private:
         float* firstInputs;
         float* outputs;
         int firstSlot;
+        int keptFrom;
         __m512i behind;
     };
 
@@ -284,14 +287,16 @@ private:
             past = _mm512_permutex2var_ps (_mm512_load_ps (r.history[0][older]), r.behind,
                                            _mm512_load_ps (r.history[0][newer]));
             _mm512_store_ps (r.history[0][own], x);
-            store (r.firstInputs, r.firstSlot + 4 * g, x);
+            if (g >= r.keptFrom)
+                store (r.firstInputs, r.firstSlot + 4 * g, x);
         }
         const __m512 b = _mm512_permutex2var_ps (_mm512_load_ps (r.history[stage + 1][older]), r.behind,
                                                  _mm512_load_ps (r.history[stage + 1][newer]));
         const __m512 y = _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (_mm512_set1_ps (-0.6f), x), past),
                                         _mm512_mul_ps (_mm512_set1_ps (0.6f), b));
         _mm512_store_ps (r.history[stage + 1][own], y);
-        store (r.outputs + stage * 128, r.firstSlot + 4 * g, y);
+        if (g >= r.keptFrom)
+            store (r.outputs + stage * 128, r.firstSlot + 4 * g, y);
         x = y;
         past = b;
     }
