@@ -383,8 +383,7 @@ struct SpaceReverb::SpringChunk
     alignas (64) float sizeFactor[wideChunk];
     alignas (64) float direct[wideChunk];                 // the drive less its 2 kHz low-pass
     alignas (64) float chirpBack[wideChunk];
-    alignas (64) float sizes[wideChunk][springLines];      // the size factor once for each spring
-    alignas (64) float drives[wideChunk][springLines];
+    alignas (64) float drive[wideChunk];
     alignas (64) float wander[wideChunk][springLines];
     alignas (64) float fed[wideChunk][springLines];        // what each spring feeds back
     alignas (64) float wet[wideChunk][2];
@@ -442,6 +441,26 @@ VORN_SPRING_WIDE inline __m256 highHalf (__m512 v) noexcept
     return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1));
 }
 
+// driveTanh for sixteen lanes, the same operations in the same order.
+VORN_SPRING_WIDE inline __m512 wideDriveTanh (__m512 x) noexcept
+{
+    const __m512 magnitude = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (x), _mm512_set1_epi32 (0x7fffffff)));
+    const __m512 y = _mm512_mul_ps (_mm512_set1_ps (2.0f), _mm512_min_ps (_mm512_set1_ps (9.0f), magnitude));
+    const __m512i n = _mm512_cvttps_epi32 (_mm512_add_ps (_mm512_mul_ps (y, _mm512_set1_ps (1.44269504f)), _mm512_set1_ps (0.5f)));
+    const __m512 nf = _mm512_cvtepi32_ps (n);
+    const __m512 r = _mm512_add_ps (_mm512_sub_ps (y, _mm512_mul_ps (nf, _mm512_set1_ps (0.693359375f))),
+                                    _mm512_mul_ps (nf, _mm512_set1_ps (2.12194440e-4f)));
+    __m512 p = _mm512_set1_ps (1.0f / 5040.0f);
+    for (const float c : { 1.0f / 720.0f, 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 6.0f, 0.5f, 1.0f, 1.0f })
+        p = _mm512_add_ps (_mm512_set1_ps (c), _mm512_mul_ps (r, p));
+    const __m512 scale = _mm512_castsi512_ps (_mm512_slli_epi32 (_mm512_add_epi32 (n, _mm512_set1_epi32 (127)), 23));
+    const __m512 e = _mm512_mul_ps (p, scale);
+    const __m512 t = _mm512_div_ps (_mm512_sub_ps (e, _mm512_set1_ps (1.0f)), _mm512_add_ps (e, _mm512_set1_ps (1.0f)));
+    const __m512i sign = _mm512_set1_epi32 ((int) 0x80000000u);
+    return _mm512_castsi512_ps (_mm512_or_si512 (_mm512_andnot_si512 (sign, _mm512_castps_si512 (t)),
+                                                 _mm512_and_si512 (sign, _mm512_castps_si512 (x))));
+}
+
 // 2 softClip (x) for sixteen lanes, with softClip's own limits (a NaN passes through them).
 VORN_SPRING_WIDE inline __m512 twiceSoftClip (__m512 x) noexcept
 {
@@ -466,8 +485,6 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkIn (const float* inL, const float*
     const SvfTuning high = inputHigh, low = inputLow;
     float size = smoothedSize;
     const float coef = sizeCoef;
-    float low2k = chirpLow2k;
-    const float coef2k = chirpCoef2k;
     float* const preRing = preDelay.data();
     const int preLength = (int) preDelay.size();
     int preWrite = preDelayWrite;
@@ -491,7 +508,6 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkIn (const float* inL, const float*
         size += (targetSize - size) * coef;
         const float sizeFactor = 0.8f * size + 0.6f;
         chunk.sizeFactor[c] = sizeFactor;
-        _mm_store_ps (chunk.sizes[c], _mm_set1_ps (sizeFactor));
 
         const float left = inL != nullptr ? inL[c] : 0.0f;
         const float right = inR != nullptr ? inR[c] : 0.0f;
@@ -503,10 +519,7 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkIn (const float* inL, const float*
         if (++preWrite == preLength)
             preWrite = 0;
 
-        const float drive = 0.625f * driveTanh (1.6f * input.run (high, low, y));
-        _mm_store_ps (chunk.drives[c], _mm_set1_ps (drive));
-        low2k += (drive - low2k) * coef2k;
-        chunk.direct[c] = drive - low2k;
+        chunk.drive[c] = 1.6f * input.run (high, low, y);
 
         if (c == nextRenewal)
         {
@@ -532,7 +545,6 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkIn (const float* inL, const float*
 
     springInput = input;
     smoothedSize = size;
-    chirpLow2k = low2k;
     preDelayWrite = preWrite;
     _mm_store_ps (offsets, offset);
     _mm_store_ps (steps, step);
@@ -543,16 +555,18 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkIn (const float* inL, const float*
         springs[k].wanderCountdown = renewAt[k] - count + 1;
     }
 
-    // The rest of a last group of four, and of eight for the chirp, taps the nearest sample.
-    const int padded = (count + 7) & ~7;
+    // The rest of a last group of sixteen drives nothing and taps the nearest sample.
+    const int padded = (count + 15) & ~15;
     for (int c = count; c < padded; ++c)
     {
         chunk.sizeFactor[c] = 0.0f;
+        chunk.drive[c] = 0.0f;
         chunk.direct[c] = 0.0f;
-        _mm_store_ps (chunk.sizes[c], _mm_setzero_ps());
-        _mm_store_ps (chunk.drives[c], _mm_setzero_ps());
         _mm_store_ps (chunk.wander[c], _mm_setzero_ps());
     }
+
+    for (int c = 0; c < padded; c += 16)
+        _mm512_store_ps (chunk.drive + c, _mm512_mul_ps (_mm512_set1_ps (0.625f), wideDriveTanh (_mm512_load_ps (chunk.drive + c))));
 
     // Every tap of the chunk reaches behind the chunk's own writes: four samples of the four springs
     // a register, j in double as springTap has it.
@@ -588,10 +602,21 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkIn (const float* inL, const float*
         return _mm512_add_ps (near, _mm512_mul_ps (_mm512_sub_ps (far, near), joinHalves (a.fraction, b.fraction)));
     };
 
+    // The chirp's 2 kHz low-pass runs along in the same loop, a recursion the taps can hide.
+    float low2k = chirpLow2k;
+    const float coef2k = chirpCoef2k;
+    const __m512i sampleOfLane = _mm512_srli_epi32 (_mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), 2);
     for (int c = 0; c < count; c += 4)
     {
+        for (int q = c; q < std::min (c + 4, count); ++q)
+        {
+            low2k += (chunk.drive[q] - low2k) * coef2k;
+            chunk.direct[q] = chunk.drive[q] - low2k;
+        }
+
         const __m512 wander = _mm512_load_ps (chunk.wander[c]);
-        const __m512 sizes = _mm512_load_ps (chunk.sizes[c]);
+        const __m512 sizes = _mm512_permutexvar_ps (sampleOfLane, _mm512_castps128_ps512 (_mm_load_ps (chunk.sizeFactor + c)));
+        const __m512 drives = _mm512_permutexvar_ps (sampleOfLane, _mm512_castps128_ps512 (_mm_load_ps (chunk.drive + c)));
         auto reach = [&] (__m256 w, __m256 s) VORN_SPRING_WIDE
         {
             const __m512d j = _mm512_sub_pd (_mm512_add_pd (_mm512_cvtps_pd (w), _mm512_mul_pd (lengths, _mm512_cvtps_pd (s))), one);
@@ -602,11 +627,12 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkIn (const float* inL, const float*
         const __m512i write = _mm512_add_epi32 (_mm512_load_si512 (writes), _mm512_set1_epi32 (c));
         const __m512 tap1 = taps (write, jLow, jHigh);
         const __m512 tap2 = taps (write, _mm512_add_pd (jLow, seconds), _mm512_add_pd (jHigh, seconds));
-        const __m512 excite = _mm512_add_ps (_mm512_mul_ps (sign, _mm512_load_ps (chunk.drives[c])),
+        const __m512 excite = _mm512_add_ps (_mm512_mul_ps (sign, drives),
                                              _mm512_mul_ps (_mm512_set1_ps (0.8333333f),
                                                             _mm512_add_ps (tap1, _mm512_mul_ps (_mm512_set1_ps (0.2f), tap2))));
         _mm512_store_ps (chunk.excite[(size_t) c].data(), excite);
     }
+    chirpLow2k = low2k;
 
     // The chirp's tap, eight samples a register.
     const __m512d chirpLength = _mm512_set1_pd (chirpMs * 0.001 * rate);
