@@ -233,15 +233,19 @@ public:
                                       int firstSlot, int delay) noexcept
     {
         alignas (64) float history[rows][3][16];
+        const int oldest = (firstSlot - 8) & 31;
         for (int row = 0; row < rows; ++row)
         {
+            // Groups -2 and -1 sit in ring entries 1 and 2.
             const float* ring = row == 0 ? firstInputs : outputs + (row - 1) * 128;
-            for (int m = 0; m < 8; ++m)
+            if (oldest <= 24)
             {
-                // Groups -2 and -1 sit in ring entries 1 and 2.
-                const int slot = (firstSlot - 8 + m) & 31;
-                std::memcpy (&history[row][1 + m / 4][(m % 4) * 4], ring + slot * 4, 4 * sizeof (float));
+                _mm512_store_ps (history[row][1], _mm512_loadu_ps (ring + oldest * 4));
+                _mm512_store_ps (history[row][2], _mm512_loadu_ps (ring + oldest * 4 + 16));
+                continue;
             }
+            for (int m = 0; m < 8; ++m)
+                std::memcpy (&history[row][1 + m / 4][(m % 4) * 4], ring + ((oldest + m) & 31) * 4, 4 * sizeof (float));
         }
 
         // Lanes of the two groups before, concatenated, that lie `delay` samples behind the group.
@@ -476,7 +480,8 @@ VORN_SPRING_WIDE inline __m512 twiceSoftClip (__m512 x) noexcept
 
 } // namespace
 
-VORN_SPRING_WIDE void SpaceReverb::springChunkIn (const float* inL, const float* inR, int count, int delay, bool freeze,
+// Kept from packing the filters' states into one register, which puts shuffles on the recursion.
+VORN_SPRING_WIDE __attribute__ ((optimize ("no-tree-slp-vectorize"))) void SpaceReverb::springChunkIn (const float* inL, const float* inR, int count, int delay, bool freeze,
                                                   float targetSize, const std::array<float, springLines>& secondTaps,
                                                   SpringChunk& chunk) noexcept
 {
