@@ -465,6 +465,22 @@ VORN_SPRING_WIDE inline __m512 wideDriveTanh (__m512 x) noexcept
                                                  _mm512_and_si512 (sign, _mm512_castps_si512 (x))));
 }
 
+// The lanes of `inside` (the first few) into a ring from `at` on, split where the ring wraps.
+VORN_SPRING_WIDE inline void storeRun (float* ring, int mask, int at, __m512 v, __mmask16 inside) noexcept
+{
+    at &= mask;
+    if (at + 16 <= mask + 1)
+    {
+        _mm512_mask_storeu_ps (ring + at, inside, v);
+        return;
+    }
+    alignas (64) float lanes[16];
+    _mm512_store_ps (lanes, v);
+    for (int i = 0; i < 16; ++i)
+        if ((inside >> i) & 1)
+            ring[(at + i) & mask] = lanes[i];
+}
+
 // 2 softClip (x) for sixteen lanes, with softClip's own limits (a NaN passes through them).
 VORN_SPRING_WIDE inline __m512 twiceSoftClip (__m512 x) noexcept
 {
@@ -736,30 +752,35 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkOut (float* outL, float* outR, int
         }
     }
 
-    // The springs' writes, four samples of the four a register, gain and clip as the SSE path has them.
+    // The springs' writes, four samples of the four a register, gain and clip as the SSE path has them,
+    // then sixteen samples of one spring a register for the ring.
     alignas (64) float halfGains[16];
-    alignas (64) std::int32_t starts[16], writes[16];
     for (int lane = 0; lane < 16; ++lane)
-    {
-        const auto k = (size_t) (lane % springLines);
-        halfGains[lane] = 0.5f * springGains.line[k];
-        starts[lane] = springs[k].start;
-        writes[lane] = springs[k].write + lane / springLines;
-    }
+        halfGains[lane] = 0.5f * springGains.line[(size_t) (lane % springLines)];
     const __m512 halfGain = _mm512_load_ps (halfGains);
-    const __m512i start = _mm512_load_si512 (starts), mask = _mm512_set1_epi32 (springs[0].mask);
-    const __m512i sampleOfLane = _mm512_srli_epi32 (_mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), 2);
-    for (int c = 0; c < count; c += 4)
+    const __m512i ramp = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int c = 0; c < count; c += 16)
     {
-        const __mmask16 inside = _mm512_cmplt_epi32_mask (sampleOfLane, _mm512_set1_epi32 (count - c));
-        __m512 v = _mm512_mul_ps (halfGain, _mm512_load_ps (chunk.fed[c]));
-        v = _mm512_min_ps (_mm512_max_ps (v, _mm512_set1_ps (-3.0f)), _mm512_set1_ps (3.0f));
-        const __m512 v2 = _mm512_mul_ps (v, v);
-        const __m512 clipped = _mm512_div_ps (_mm512_mul_ps (v, _mm512_add_ps (_mm512_set1_ps (27.0f), v2)),
-                                              _mm512_add_ps (_mm512_set1_ps (27.0f), _mm512_mul_ps (_mm512_set1_ps (9.0f), v2)));
-        const __m512i at = _mm512_add_epi32 (start, _mm512_and_si512 (_mm512_add_epi32 (_mm512_load_si512 (writes),
-                                                                                         _mm512_set1_epi32 (c)), mask));
-        _mm512_mask_i32scatter_ps (springStore.data(), inside, at, _mm512_add_ps (clipped, clipped), 4);
+        __m512 fed[4];
+        for (int q = 0; q < 4; ++q)
+        {
+            __m512 v = _mm512_mul_ps (halfGain, _mm512_load_ps (chunk.fed[c + 4 * q]));
+            v = _mm512_min_ps (_mm512_max_ps (v, _mm512_set1_ps (-3.0f)), _mm512_set1_ps (3.0f));
+            const __m512 v2 = _mm512_mul_ps (v, v);
+            const __m512 clipped = _mm512_div_ps (_mm512_mul_ps (v, _mm512_add_ps (_mm512_set1_ps (27.0f), v2)),
+                                                  _mm512_add_ps (_mm512_set1_ps (27.0f), _mm512_mul_ps (_mm512_set1_ps (9.0f), v2)));
+            fed[q] = _mm512_add_ps (clipped, clipped);
+        }
+        const __mmask16 inside = _mm512_cmplt_epi32_mask (ramp, _mm512_set1_epi32 (count - c));
+        for (int k = 0; k < springLines; ++k)
+        {
+            const __m512i pick = _mm512_add_epi32 (_mm512_slli_epi32 (ramp, 2), _mm512_set1_epi32 (k));
+            const __m512 early = _mm512_permutex2var_ps (fed[0], pick, fed[1]);
+            const __m512 late = _mm512_permutex2var_ps (fed[2], pick, fed[3]);
+            const auto& line = springs[(size_t) k];
+            storeRun (springStore.data() + line.start, line.mask, line.write + c,
+                      _mm512_shuffle_f32x4 (early, late, _MM_SHUFFLE (1, 0, 1, 0)), inside);
+        }
     }
     for (auto& line : springs)
         line.write = (line.write + count) & line.mask;
@@ -767,16 +788,13 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkOut (float* outL, float* outR, int
     // The chirp's writes and the outputs, sixteen samples a register.
     const __m512 chirpGain = _mm512_set1_ps (0.5f * springGains.chirp);
     const __m512 outputGain = _mm512_set1_ps (springGains.output);
-    const __m512i ramp = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odds = _mm512_add_epi32 (evens, _mm512_set1_epi32 (1));
     for (int c = 0; c < count; c += 16)
     {
         const __mmask16 inside = _mm512_cmplt_epi32_mask (ramp, _mm512_set1_epi32 (count - c));
         const __m512 back = _mm512_maskz_loadu_ps (inside, chunk.chirpBack + c);
-        const __m512i at = _mm512_and_si512 (_mm512_add_epi32 (ramp, _mm512_set1_epi32 (chirpWrite + c)),
-                                             _mm512_set1_epi32 (chirpMask));
-        _mm512_mask_i32scatter_ps (chirpRing.data(), inside, at, twiceSoftClip (_mm512_mul_ps (chirpGain, back)), 4);
+        storeRun (chirpRing.data(), chirpMask, chirpWrite + c, twiceSoftClip (_mm512_mul_ps (chirpGain, back)), inside);
 
         const __m512 first = _mm512_load_ps (chunk.wet[c]), second = _mm512_load_ps (chunk.wet[c + 8]);
         const __m512 left = _mm512_permutex2var_ps (first, evens, second);
