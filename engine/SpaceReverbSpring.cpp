@@ -611,15 +611,29 @@ VORN_SPRING_WIDE __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
     const __m512 sign = _mm512_load_ps (signs);
     const __m512i start = _mm512_load_si512 (starts), mask = _mm512_set1_epi32 (springs[0].mask);
     const float* const store = springStore.data();
+    const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32 (evens, _mm512_set1_epi32 (1));
 
     auto taps = [&] (__m512i write, __m512d jLow, __m512d jHigh) VORN_SPRING_WIDE
     {
         const TapSplit a = splitTap (jLow), b = splitTap (jHigh);
         const __m512i behind = _mm512_sub_epi32 (write, joinHalves (a.whole, b.whole));
-        const __m512i first = _mm512_add_epi32 (start, _mm512_and_si512 (behind, mask));
+        const __m512i nearAt = _mm512_and_si512 (behind, mask);
         const __m512i second = _mm512_add_epi32 (start, _mm512_and_si512 (_mm512_sub_epi32 (behind, _mm512_set1_epi32 (1)), mask));
-        const __m512 near = _mm512_i32gather_ps (first, store, 4);
-        const __m512 far = _mm512_i32gather_ps (second, store, 4);
+        __m512 near, far;
+        if (_mm512_cmpeq_epi32_mask (nearAt, _mm512_setzero_si512()) == 0)
+        {
+            // Both neighbours in one 64-bit read, the older first, where no ring wraps between them.
+            const __m512 early = _mm512_castpd_ps (_mm512_i32gather_pd (_mm512_castsi512_si256 (second), store, 4));
+            const __m512 late = _mm512_castpd_ps (_mm512_i32gather_pd (_mm512_extracti64x4_epi64 (second, 1), store, 4));
+            near = _mm512_permutex2var_ps (early, odds, late);
+            far = _mm512_permutex2var_ps (early, evens, late);
+        }
+        else
+        {
+            near = _mm512_i32gather_ps (_mm512_add_epi32 (start, nearAt), store, 4);
+            far = _mm512_i32gather_ps (second, store, 4);
+        }
         return _mm512_add_ps (near, _mm512_mul_ps (_mm512_sub_ps (far, near), joinHalves (a.fraction, b.fraction)));
     };
 
