@@ -247,36 +247,73 @@ TEST (SpaceReverb, SideBySideLinesGiveTheSameBits)
     }
 }
 
-// SPRING's dispersion over whole chunks gives the short passes' bits at every rate, with calls of
-// any length: groups of four that straddle the stages' ring of slots, and chunks that leave a rest.
+// SPRING over whole chunks gives the short passes' bits at every rate, with calls of any length:
+// groups of four that straddle the stages' ring of slots, chunks that leave a rest, and what a
+// player does mid-run: a size glide, freeze and release, decay and damping moves, a drive hot
+// enough to saturate, silent inputs, and outputs that are the inputs.
 TEST (SpaceReverb, SpringChunksGiveThePassesBits)
 {
+    enum class Move { size, freeze, decayAndDamping, hotDrive, silentInputs, inPlace };
+    struct Case
+    {
+        const char* name;
+        Move move;
+    };
+    const Case cases[] = {
+        { "size glide", Move::size },
+        { "freeze and release", Move::freeze },
+        { "decay and damping", Move::decayAndDamping },
+        { "hot drive", Move::hotDrive },
+        { "silent inputs", Move::silentInputs },
+        { "in place", Move::inPlace },
+    };
     const int lengths[] = { 64, 37, 5, 1, 63, 13, 64, 2, 30, 64 };
+
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        const auto input = noise ((size_t) rate / 2, 0.5f, 7);
-        auto renderWith = [&] (bool wide)
+        for (const auto& c : cases)
         {
-            juce::ScopedNoDenormals noDenormals;
-            SpaceReverb::wideLines = wide;
-            SpaceReverb reverb;
-            reverb.prepare (rate);
-            Stereo out (input.size());
-            auto p = paramsFor (3, 3.0f);
-            for (size_t i = 0, k = 0; i < input.size(); ++k)
+            const auto input = noise ((size_t) rate / 2, c.move == Move::hotDrive ? 8.0f : 0.5f, 7);
+            auto renderWith = [&] (bool wide)
             {
-                const int n = (int) std::min<size_t> ((size_t) lengths[k % std::size (lengths)], input.size() - i);
-                p.size = i < input.size() / 2 ? 0.9f : 0.1f;
-                reverb.process (input.left.data() + i, input.right.data() + i, out.left.data() + i,
-                                out.right.data() + i, n, p);
-                i += (size_t) n;
-            }
-            SpaceReverb::wideLines = true;
-            return out;
-        };
-        const auto reference = renderWith (false);
-        EXPECT_TRUE (identical (reference, renderWith (true))) << rate;
-        EXPECT_GT (rms (reference), 1.0e-3) << rate;
+                juce::ScopedNoDenormals noDenormals;
+                SpaceReverb::wideLines = wide;
+                SpaceReverb reverb;
+                reverb.prepare (rate);
+                Stereo out (input.size());
+                Stereo in = c.move == Move::inPlace ? input : Stereo();
+                auto p = paramsFor (3, 3.0f);
+                for (size_t i = 0, k = 0; i < input.size(); ++k)
+                {
+                    const int n = (int) std::min<size_t> ((size_t) lengths[k % std::size (lengths)], input.size() - i);
+                    const bool late = i >= input.size() / 2;
+                    p.size = c.move == Move::size && late ? 0.1f : 0.9f;
+                    p.freeze = c.move == Move::freeze && i >= input.size() / 4 && ! late;
+                    if (c.move == Move::decayAndDamping)
+                    {
+                        p.decay = late ? 0.2f : 6.0f;
+                        p.damping = late ? 1.0f : 0.3f;
+                    }
+                    const bool silent = c.move == Move::silentInputs && late;
+                    float* left = out.left.data() + i;
+                    float* right = out.right.data() + i;
+                    if (c.move == Move::inPlace)
+                    {
+                        left = in.left.data() + i;
+                        right = in.right.data() + i;
+                    }
+                    reverb.process (silent ? nullptr : (c.move == Move::inPlace ? left : input.left.data() + i),
+                                    silent ? nullptr : (c.move == Move::inPlace ? right : input.right.data() + i),
+                                    left, right, n, p);
+                    i += (size_t) n;
+                }
+                SpaceReverb::wideLines = true;
+                return c.move == Move::inPlace ? in : out;
+            };
+            const auto reference = renderWith (false);
+            EXPECT_TRUE (identical (reference, renderWith (true))) << rate << " " << c.name;
+            EXPECT_GT (rms (reference), 1.0e-3) << rate << " " << c.name;
+        }
     }
 }
 
