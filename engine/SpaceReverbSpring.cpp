@@ -188,15 +188,23 @@ bool springHasAvx512() noexcept
 
 // The chirp's sixteen allpasses as a wavefront, one stage a lane: at step t stage s takes sample
 // t - s, the output its neighbour made one step before, so all sixteen run at once. Lanes outside
-// the chunk keep their state; the same operations in the same order as stage by stage.
-VORN_SPRING_WIDE void chirpWavefront (float* values, int count, float* x1s, float* y1s) noexcept
+// the chunk keep their state; the same operations in the same order as stage by stage. Step t
+// leaves sample t - 15 done.
+class ChirpWavefront
 {
-    __m512 x1 = _mm512_loadu_ps (x1s), y1 = _mm512_loadu_ps (y1s);
-    __m512 y = y1;
-    const __m512i lane = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512 a = _mm512_set1_ps (0.55f);
-    for (int t = 0; t < count + 15; ++t)
+public:
+    VORN_SPRING_WIDE ChirpWavefront (float* chunkValues, int chunkCount, float* x1States, float* y1States) noexcept
+        : values (chunkValues), count (chunkCount), x1s (x1States), y1s (y1States)
     {
+        x1 = _mm512_loadu_ps (x1s);
+        y1 = _mm512_loadu_ps (y1s);
+        y = y1;
+    }
+
+    VORN_SPRING_WIDE __attribute__ ((always_inline)) inline void step() noexcept
+    {
+        const __m512i lane = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512 a = _mm512_set1_ps (0.55f);
         const float in = t < count ? values[t] : 0.0f;
         const __m512 x = _mm512_castsi512_ps (_mm512_maskz_alignr_epi32 (0xffff, _mm512_castps_si512 (y),
                                                                     _mm512_castps_si512 (_mm512_set1_ps (in)), 15));
@@ -208,14 +216,28 @@ VORN_SPRING_WIDE void chirpWavefront (float* values, int count, float* x1s, floa
         y1 = y;
         if (t >= 15)
         {
-            alignas (64) float lanes[16];
-            _mm512_store_ps (lanes, y);
-            values[t - 15] = lanes[15];
+            const __m128 last = _mm512_extractf32x4_ps (y, 3);
+            _mm_store_ss (values + t - 15, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
         }
+        ++t;
     }
-    _mm512_storeu_ps (x1s, x1);
-    _mm512_storeu_ps (y1s, y1);
-}
+
+    VORN_SPRING_WIDE void finish() noexcept
+    {
+        while (t < count + 15)
+            step();
+        _mm512_storeu_ps (x1s, x1);
+        _mm512_storeu_ps (y1s, y1);
+    }
+
+private:
+    float* values;
+    int count;
+    float* x1s;
+    float* y1s;
+    __m512 x1, y1, y;
+    int t = 0;
+};
 
 // The 80 stages over a whole chunk, four samples of the four lines in one register. A stage's
 // recursion reaches `delay` samples back, so with a delay of 4 to 8 the four samples of a group
@@ -724,7 +746,7 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkOut (float* outL, float* outR, int
                  toChirp = _mm_setr_ps (0.35f, -0.35f, 0.0f, 0.0f);
     const __m128 firstTwo = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
 
-    for (int c = 0; c < count; ++c)
+    auto output = [&] (int c) VORN_SPRING_WIDE
     {
         const __m128 o = _mm_load_ps (chunk.excite[(size_t) c].data());
         feedback = _mm_add_ps (feedback, _mm_mul_ps (_mm_sub_ps (o, feedback), feedbackCoef));
@@ -746,6 +768,40 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkOut (float* outL, float* outR, int
         chain[1].tick (lowG, lowGPlusK, lowNorm, high, high, low);
         chain[2].tick (lowG, lowGPlusK, lowNorm, low, high, low);
         _mm_storel_pi (reinterpret_cast<__m64*> (chunk.wet[c]), low);
+    };
+
+    // The chirp's allpasses run along with the outputs, each a chain in time of its own: a sample
+    // goes out as soon as it leaves the last allpass.
+    if (count > dispersionDelay)
+    {
+        ChirpWavefront chirp (chunk.chirp, count, chirpX1.data(), chirpY1.data());
+        for (int t = 0; t < 15; ++t)
+            chirp.step();
+        for (int c = 0; c < count; ++c)
+        {
+            chirp.step();
+            output (c);
+        }
+        chirp.finish();
+    }
+    else
+    {
+        for (size_t s = 0; s < chirpX1.size(); ++s)
+        {
+            float x1 = chirpX1[s], y1 = chirpY1[s];
+            for (int c = 0; c < count; ++c)
+            {
+                const float x = chunk.chirp[c];
+                const float y = 0.55f * x + x1 - 0.55f * y1;
+                x1 = x;
+                y1 = y;
+                chunk.chirp[c] = y;
+            }
+            chirpX1[s] = x1;
+            chirpY1[s] = y1;
+        }
+        for (int c = 0; c < count; ++c)
+            output (c);
     }
 
     _mm_store_ps (lanes, feedback);
@@ -941,12 +997,15 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
         disperse (excite.data(), count);
         dispersionSlot = (dispersionSlot + count) & (dispersionSlots - 1);
 
-        // The chirp's allpasses stage by stage too: each stage's recursion runs along the pass.
 #if VORN_SPRING_AVX512
-        if (count > dispersionDelay && chirpStages == 16)
-            chirpWavefront (chirp, count, chirpX1.data(), chirpY1.data());
-        else
+        if (wholeChunks)
+        {
+            springChunkOut (outL + start, outR + start, count, freeze, frame);
+            continue;
+        }
 #endif
+
+        // The chirp's allpasses stage by stage too: each stage's recursion runs along the pass.
         for (size_t s = 0; s < chirpX1.size(); ++s)
         {
             float x1 = chirpX1[s], y1 = chirpY1[s];
@@ -961,14 +1020,6 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
             chirpX1[s] = x1;
             chirpY1[s] = y1;
         }
-
-#if VORN_SPRING_AVX512
-        if (wholeChunks)
-        {
-            springChunkOut (outL + start, outR + start, count, freeze, frame);
-            continue;
-        }
-#endif
 
         for (int c = 0; c < count; ++c)
         {
