@@ -113,6 +113,7 @@ namespace
         const int count = s.count;
         const double r0 = s.readPos, step = s.step;
         const bool forward = step >= 0.0;
+        const int ahead = s.ahead;
         const __m512 gl = _mm512_set1_ps (s.gainLeft), gr = _mm512_set1_ps (s.gainRight);
         const __m512 vscale = _mm512_set1_ps (s.scale);
         const __m512 top = _mm512_set1_ps (1023.0f);
@@ -165,6 +166,18 @@ namespace
             const __m512 lv = whole ? _mm512_loadu_ps (level + i) : _mm512_maskz_loadu_ps (active, level + i);
             const __m512 w = _mm512_mul_ps (_mm512_add_ps (w0, _mm512_mul_ps (fr, _mm512_sub_ps (w1, w0))), lv);
 
+            // The frames these samples' successors read one chunk later, asked for while this
+            // chunk's arithmetic runs. Spread over the loop, the requests never queue up in a burst
+            // (a couple of hundred drops each start a fresh stretch of source every chunk, too many
+            // streams for the hardware to foresee).
+            const int next = std::clamp (lo + ahead, 0, frames - 1);
+            for (int line = 0; line < TapLoads; ++line)
+            {
+                const int at = std::min (next + 16 * line, frames - 1);
+                _mm_prefetch ((const char*) (left + at), _MM_HINT_T0);
+                if (Stereo)
+                    _mm_prefetch ((const char*) (right + at), _MM_HINT_T0);
+            }
             const __m512 yl = interpolate (Reader<TapLoads> (left, lo, frames), tap, t);
             const __m512 yr = Stereo ? interpolate (Reader<TapLoads> (right, lo, frames), tap, t) : yl;
             float* bl = busL + i;

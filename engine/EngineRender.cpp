@@ -463,12 +463,13 @@ void Engine::renderDrops (int n) noexcept
         {
             const float scale = 1024.0f / (float) d.length;
             const float* table = windows[d.shape];
-            bool done = false;
+            bool done = false, wide = false;
             if (vectorRendering >= 3)
             {
                 DropSpan span { src.left, src.right, src.frames, stereo, d.readPos, d.step, d.age, scale, table, level,
-                                d.gainLeft, d.gainRight, busL, busR, from, count };
+                                d.gainLeft, d.gainRight, busL, busR, from, count, (int) ((double) n * d.step) };
                 done = renderDropSpanAvx512 (span);
+                wide = done;
                 if (done)
                     d.readPos = wrapPosition (d.readPos + (double) count * d.step, (double) src.frames);
             }
@@ -496,7 +497,9 @@ void Engine::renderDrops (int n) noexcept
                                      busL, busR, from, count);
             d.age += count;
 #if VORN_ENGINE_SSE
-            prefetchSpan (src, stereo, d.readPos, d.step, n);
+            // The AVX-512 kernel asks for a full chunk's next frames itself, spread over its loop.
+            if (! (wide && count == n))
+                prefetchSpan (src, stereo, d.readPos, d.step, n);
 #endif
         }
 
