@@ -83,6 +83,52 @@ struct Sway
     }
 };
 
+// The lines' two sways. The second runs 1.53 times as fast and restarts with the phase, as its
+// ratio is not a whole cycle.
+struct Sways
+{
+    Sway first, second;
+    double phase, step;
+
+    Sways (double startPhase, double phaseStep) noexcept : phase (startPhase), step (phaseStep) { sync(); }
+
+    void sync() noexcept
+    {
+        first.sync (twoPi * phase, twoPi * step);
+        second.sync (twoPi * phase * 1.53 + 1.1, twoPi * step * 1.53);
+    }
+
+    // One sample on.
+    void advance() noexcept
+    {
+        phase += step;
+        if (phase >= 1.0)
+        {
+            phase -= 1.0;
+            sync();
+        }
+        else
+        {
+            first.advance();
+            second.advance();
+        }
+    }
+};
+
+// `count` samples of both sways' sines. On a copy and in a function of its own, so the rotation
+// (a chain through every sample) runs in registers, not through the network loop's stack.
+[[gnu::noinline]] void runSways (Sways& sways, double* sine1, double* sine2, int count) noexcept
+{
+    Sways s = sways;
+    for (int c = 0; c < count; ++c)
+    {
+        sine1[c] = s.first.sine;
+        sine2[c] = s.second.sine;
+        s.advance();
+    }
+    sways = s;
+}
+
 } // namespace
 
 const std::array<SpaceReverb::Shape, SpaceReverb::numTypes> SpaceReverb::shapes { {
@@ -554,29 +600,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         write[j] = lineWrite[j];
     }
 
-    Sway sway1, sway2;
-    const auto syncSway = [&]
-    {
-        sway1.sync (twoPi * modPhase, twoPi * modStep);
-        sway2.sync (twoPi * modPhase * 1.53 + 1.1, twoPi * modStep * 1.53);
-    };
-    syncSway();
-    // One sample of the sways. The second restarts with the phase, as its 1.53 ratio is not a
-    // whole cycle.
-    const auto stepSway = [&]
-    {
-        modPhase += modStep;
-        if (modPhase >= 1.0)
-        {
-            modPhase -= 1.0;
-            syncSway();
-        }
-        else
-        {
-            sway1.advance();
-            sway2.advance();
-        }
-    };
+    Sways sways (modPhase, modStep);
 
     constexpr int chunk = 64;
     std::array<double, chunk> factors;
@@ -588,12 +612,22 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
 
         // The size glide of the chunk, ahead of the samples.
         double lowest = 3.0, highest = 0.0;
-        for (int c = 0; c < count; ++c)
+        if (smoothedSize + (targetSize - smoothedSize) * sizeCoef == smoothedSize)
         {
-            smoothedSize += (targetSize - smoothedSize) * sizeCoef;
-            factors[(size_t) c] = std::min (row.sizeBase + row.sizeSlope * (double) smoothedSize, 2.2);
-            lowest = std::min (lowest, factors[(size_t) c]);
-            highest = std::max (highest, factors[(size_t) c]);
+            // Settled: a step that leaves the size as it is leaves it so for every sample after.
+            const double factor = std::min (row.sizeBase + row.sizeSlope * (double) smoothedSize, 2.2);
+            std::fill (factors.begin(), factors.begin() + count, factor);
+            lowest = highest = factor;
+        }
+        else
+        {
+            for (int c = 0; c < count; ++c)
+            {
+                smoothedSize += (targetSize - smoothedSize) * sizeCoef;
+                factors[(size_t) c] = std::min (row.sizeBase + row.sizeSlope * (double) smoothedSize, 2.2);
+                lowest = std::min (lowest, factors[(size_t) c]);
+                highest = std::max (highest, factors[(size_t) c]);
+            }
         }
 
         // A line's gain is 10^(-3 d / (r T)), so that it loses 60 dB in the decay time whatever its
@@ -691,12 +725,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
             }
 
             std::array<double, chunk> sine1, sine2;
-            for (int c = 0; c < count; ++c)
-            {
-                sine1[(size_t) c] = sway1.sine;
-                sine2[(size_t) c] = sway2.sine;
-                stepSway();
-            }
+            runSways (sways, sine1.data(), sine2.data(), count);
             lastShimmerOut = 0.0f;
 
             alignas (64) float ys[8][chunk];
@@ -788,8 +817,8 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 }
                 const float h = x;
 
-                const double m1 = sway1.sine, m2 = sway2.sine;
-                stepSway();
+                const double m1 = sways.first.sine, m2 = sways.second.sine;
+                sways.advance();
 
                 // One pass per line, kept scalar: the reads are scattered, and mixing scalar and vector
                 // accesses to the same few values costs more than it saves.
@@ -910,6 +939,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
 
     lineDamp = damped;
     lineWrite = write;
+    modPhase = sways.phase;
 }
 
 } // namespace vorn
