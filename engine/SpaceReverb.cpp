@@ -244,6 +244,8 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
     const __m256i back = _mm256_loadu_si256 ((const __m256i*) p.steadyBack);
     const __m256 blend = _mm256_loadu_ps (p.steadyBlend);
     const __m256i one = _mm256_set1_epi32 (1), zero = _mm256_setzero_si256();
+    const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256 damp = _mm256_set1_ps (p.damp);
     const __mmask8 held = Held ? (__mmask8) 0xde : (__mmask8) 0; // every line but 0 and 5
     __m256i write = _mm256_loadu_si256 ((const __m256i*) p.write);
@@ -269,9 +271,21 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
             f = _mm256_mask_blend_ps (held, f, blend);
         }
         __m256i k1 = _mm256_add_epi32 (k, one);
-        k1 = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (k1, length), k1, zero);
-        const __m256 a = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k), 4);
-        const __m256 b = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k1), 4);
+        const __mmask8 wraps = _mm256_cmpeq_epi32_mask (k1, length);
+        __m256 a, b;
+        if (wraps == 0)
+        {
+            // Each line's two neighbours in one 64-bit element: one gather instead of two.
+            const __m512 pairs = _mm512_castpd_ps (_mm512_i32gather_pd (_mm256_add_epi32 (start, k), p.store, 4));
+            a = _mm512_castps512_ps256 (_mm512_permutexvar_ps (evens, pairs));
+            b = _mm512_castps512_ps256 (_mm512_permutexvar_ps (odds, pairs));
+        }
+        else
+        {
+            k1 = _mm256_mask_blend_epi32 (wraps, k1, zero);
+            a = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k), 4);
+            b = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k1), 4);
+        }
         const __m256 read = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
         damped = _mm256_add_ps (damped, _mm256_mul_ps (_mm256_sub_ps (read, damped), damp));
 
