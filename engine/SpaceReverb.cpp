@@ -640,16 +640,37 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
             }
         }
 
-        // Lines longer than the chunk (all but the shimmer's, which feeds on the previous sample's
-        // wet signal) are read side by side: the input and the sways first, then the lines, then
-        // the mixing that writes them.
-        if (wideLines && cpuHasAvx512() && ! shimmer && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
+        // Lines longer than the chunk are read side by side, as no read sees a sample the chunk
+        // writes: the sways and the lines first, then the wet signal (which the shimmer feeds on,
+        // two samples late at the earliest), the input through the pre-delay and the diffusers, and
+        // last the mixing that writes the lines.
+        if (wideLines && cpuHasAvx512() && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
             && std::min ({ diffuserLength[0], diffuserLength[1], diffuserLength[2], diffuserLength[3] }) > count
             && (int) preDelay.size() - delay > count)
         {
-            // The input, through the pre-delay and the diffusers. Each stage's ring is longer than
-            // the chunk, so every read is of a sample written before it: the stages run sample
-            // after sample over the whole chunk, in runs between the rings' wraps.
+            std::array<double, chunk> sine1, sine2;
+            for (int c = 0; c < count; ++c)
+            {
+                sine1[(size_t) c] = sway1.sine;
+                sine2[(size_t) c] = sway2.sine;
+                stepSway();
+            }
+
+            alignas (64) float ys[8][chunk];
+            const LinePass pass { lineStore.data(), lineStart.data(), length.data(), longest.data(), wrapAt.data(),
+                                  lineSamples.data(), swayA.data(), swayB.data(), gainAnchorDelay.data(), gainAnchor.data(),
+                                  steadyBack.data(), steadyBlend.data(), steadyGain.data(), steady, freeze, order,
+                                  gainSlope, damp, count, factors.data(), sine1.data(), sine2.data(), write.data(),
+                                  damped.data(), ys };
+            readLines (pass);
+
+            alignas (64) float wetL[chunk], wetR[chunk];
+            for (int c = 0; c < count; ++c)
+            {
+                wetL[c] = 0.3f * (ys[0][c] + ys[2][c] + ys[4][c] + ys[6][c]);
+                wetR[c] = 0.3f * (ys[1][c] + ys[3][c] + ys[5][c] + ys[7][c]);
+            }
+
             alignas (64) float x[chunk];
             for (int c = 0; c < count; ++c)
             {
@@ -657,6 +678,27 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 const float right = inR != nullptr ? inR[start + c] : 0.0f;
                 x[c] = freeze ? 0.0f : (left + right) / 2.0f;
             }
+
+            // Each sample's shimmer hears the wet signal up to the sample before.
+            alignas (64) float shimmerOut[chunk];
+            if (shimmer)
+            {
+                for (int c = 0; c < count; ++c)
+                {
+                    x[c] += shimmerStep (window, shimmerPhaseStep);
+                    shimmerOut[c] = lastShimmerOut;
+                    lastWetMono = (wetL[c] + wetR[c]) / 2.0f;
+                }
+            }
+            else
+            {
+                lastWetMono = (wetL[count - 1] + wetR[count - 1]) / 2.0f;
+            }
+            lastShimmerOut = 0.0f;
+
+            // The input, through the pre-delay and the diffusers. Each stage's ring is longer than
+            // the chunk, so every read is of a sample written before it: the stages run sample
+            // after sample over the whole chunk, in runs between the rings' wraps.
             {
                 const int size = (int) preDelay.size();
                 float* ringData = preDelay.data();
@@ -690,25 +732,8 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 }
             }
 
-            std::array<double, chunk> sine1, sine2;
-            for (int c = 0; c < count; ++c)
-            {
-                sine1[(size_t) c] = sway1.sine;
-                sine2[(size_t) c] = sway2.sine;
-                stepSway();
-            }
-            lastShimmerOut = 0.0f;
-
-            alignas (64) float ys[8][chunk];
-            const LinePass pass { lineStore.data(), lineStart.data(), length.data(), longest.data(), wrapAt.data(),
-                                  lineSamples.data(), swayA.data(), swayB.data(), gainAnchorDelay.data(), gainAnchor.data(),
-                                  steadyBack.data(), steadyBlend.data(), steadyGain.data(), steady, freeze, order,
-                                  gainSlope, damp, count, factors.data(), sine1.data(), sine2.data(), write.data(),
-                                  damped.data(), ys };
-            readLines (pass);
-
             // The mixing, sample after sample over the chunk, then each line's run written.
-            alignas (64) float mixed[8][chunk], feedIn[2][chunk], wetL[chunk], wetR[chunk];
+            alignas (64) float mixed[8][chunk], feedIn[2][chunk];
             for (int c = 0; c < count; ++c)
             {
                 const float a0 = ys[0][c] + ys[1][c], a1 = ys[0][c] - ys[1][c], a2 = ys[2][c] + ys[3][c], a3 = ys[2][c] - ys[3][c];
@@ -725,8 +750,6 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 mixed[7][c] = b3 - b7;
                 feedIn[0][c] = 0.35f * x[c];
                 feedIn[1][c] = -0.35f * x[c];
-                wetL[c] = 0.3f * (ys[0][c] + ys[2][c] + ys[4][c] + ys[6][c]);
-                wetR[c] = 0.3f * (ys[1][c] + ys[3][c] + ys[5][c] + ys[7][c]);
             }
             for (size_t j = 0; j < 8; ++j)
             {
@@ -743,12 +766,17 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                         write[j] = 0;
                 }
             }
+            if (shimmer)
+                for (int c = 0; c < count; ++c)
+                {
+                    wetL[c] += 0.7f * shimmerOut[c];
+                    wetR[c] += 0.7f * shimmerOut[c];
+                }
             for (int c = 0; c < count; ++c)
             {
                 outL[start + c] += level * wetL[c];
                 outR[start + c] += level * wetR[c];
             }
-            lastWetMono = (wetL[count - 1] + wetR[count - 1]) / 2.0f;
             continue;
         }
 
