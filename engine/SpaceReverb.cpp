@@ -128,6 +128,25 @@ struct LinePass
     float* damped;              // the lines' damping states, carried on
     float (*y)[64];             // the lines' outputs: y[line][sample]
 };
+
+// The shimmer over one chunk, when its ring is long enough that the chunk's writes never reach
+// what its heads read: then the ring takes the whole chunk's wet signal first, and the heads of
+// every sample are read side by side.
+struct ShimmerPass
+{
+    float* ring;
+    int length;
+    int write;                  // carried on
+    double phase;               // carried on
+    double phaseStep, window;
+    float highPass;             // carried on
+    float coef;
+    float previous;             // the wet signal of the sample before the chunk
+    const float* wet;           // the chunk's wet signal, mono
+    int count;
+    float* fed;                 // what each sample feeds the input: the clipped shimmer
+    float* heard;               // what each sample adds to the wet signal
+};
 } // namespace
 
 #if VORN_SPACE_AVX512
@@ -294,12 +313,101 @@ void readLines (const LinePass& p) noexcept
     else
         p.held ? readLinesForOrder<false, true> (p) : readLinesForOrder<false, false> (p);
 }
+
+// The scalar shimmer step's arithmetic, eight samples per pass (so its bits).
+VORN_AVX512 void runShimmer (ShimmerPass& p) noexcept
+{
+    constexpr int chunk = 64;
+    const int length = p.length;
+    const int padded = (p.count + 7) & ~7;
+
+    for (int c = 0, w = p.write; c < p.count; ++c, w = w + 1 == length ? 0 : w + 1)
+        p.ring[w] = c == 0 ? p.previous : p.wet[c - 1];
+
+    // The phase of every sample, and on past the chunk's end to fill the last pass.
+    alignas (64) double phases[chunk];
+    double phase = p.phase;
+    for (int c = 0; c < padded; ++c)
+    {
+        if (c == p.count)
+            p.phase = phase;
+        phases[c] = phase;
+        phase += p.phaseStep;
+        if (phase >= 1.0)
+            phase -= 1.0;
+    }
+    if (padded == p.count)
+        p.phase = phase;
+
+    const __m512d one = _mm512_set1_pd (1.0), two = _mm512_set1_pd (2.0), zero = _mm512_setzero_pd();
+    const __m512d window = _mm512_set1_pd (p.window), wrap = _mm512_set1_pd ((double) length);
+    const __m512d signBit = _mm512_set1_pd (-0.0);
+    const __m256i lengths = _mm256_set1_epi32 (length), ones = _mm256_set1_epi32 (1);
+    __m256i writes = _mm256_add_epi32 (_mm256_set1_epi32 (p.write), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    writes = _mm256_mask_sub_epi32 (writes, _mm256_cmpge_epi32_mask (writes, lengths), writes, lengths);
+
+    alignas (64) float heads[chunk];
+    for (int c = 0; c < padded; c += 8)
+    {
+        const __m512d phaseNow = _mm512_load_pd (phases + c);
+        const __m512d writeAt = _mm512_cvtepi32_pd (writes);
+        __m256 v = _mm256_setzero_ps();
+        for (const double offset : { 0.0, 0.5 })
+        {
+            __m512d ph = _mm512_add_pd (phaseNow, _mm512_set1_pd (offset));
+            ph = _mm512_mask_sub_pd (ph, _mm512_cmp_pd_mask (ph, one, _CMP_GE_OQ), ph, one);
+            const __m512d back = _mm512_add_pd (_mm512_mul_pd (_mm512_sub_pd (one, ph), window), two);
+            __m512d pos = _mm512_sub_pd (writeAt, back);
+            pos = _mm512_mask_add_pd (pos, _mm512_cmp_pd_mask (pos, zero, _CMP_LT_OQ), pos, wrap);
+            __m256i k = _mm512_cvttpd_epi32 (pos);
+            const __m256 f = _mm512_cvtpd_ps (_mm512_sub_pd (pos, _mm512_cvtepi32_pd (k)));
+            k = _mm256_mask_sub_epi32 (k, _mm256_cmpge_epi32_mask (k, lengths), k, lengths);
+            __m256i k1 = _mm256_add_epi32 (k, ones);
+            k1 = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (k1, lengths), k1, _mm256_setzero_si256());
+            const __m256 a = _mm256_i32gather_ps (p.ring, k, 4);
+            const __m256 b = _mm256_i32gather_ps (p.ring, k1, 4);
+            const __m256 read = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
+            const __m512d tilt = _mm512_andnot_pd (signBit, _mm512_sub_pd (_mm512_mul_pd (two, ph), one));
+            const __m256 weight = _mm512_cvtpd_ps (_mm512_sub_pd (one, tilt));
+            v = _mm256_add_ps (v, _mm256_mul_ps (weight, read));
+        }
+        _mm256_store_ps (heads + c, v);
+        writes = _mm256_add_epi32 (writes, _mm256_set1_epi32 (8));
+        writes = _mm256_mask_sub_epi32 (writes, _mm256_cmpge_epi32_mask (writes, lengths), writes, lengths);
+    }
+    p.write = (p.write + p.count) % length;
+
+    float highPass = p.highPass;
+    for (int c = 0; c < p.count; ++c)
+    {
+        highPass += (heads[c] - highPass) * p.coef;
+        p.heard[c] = heads[c] - highPass;
+    }
+    p.highPass = highPass;
+
+    // softClip (2 z), with the scalar comparisons' handling of a NaN.
+    const __m256 three = _mm256_set1_ps (3.0f), minusThree = _mm256_set1_ps (-3.0f);
+    const __m256 c27 = _mm256_set1_ps (27.0f), c9 = _mm256_set1_ps (9.0f), twoF = _mm256_set1_ps (2.0f);
+    for (int c = 0; c < p.count; c += 8)
+    {
+        const __mmask8 live = (__mmask8) (p.count - c >= 8 ? 0xff : (1u << (p.count - c)) - 1u);
+        __m256 x = _mm256_mul_ps (twoF, _mm256_maskz_loadu_ps (live, p.heard + c));
+        const __mmask8 low = _mm256_cmp_ps_mask (x, minusThree, _CMP_LT_OQ);
+        const __mmask8 high = _mm256_cmp_ps_mask (x, three, _CMP_GT_OQ);
+        x = _mm256_mask_blend_ps (high, x, three);
+        x = _mm256_mask_blend_ps (low, x, minusThree);
+        const __m256 x2 = _mm256_mul_ps (x, x);
+        const __m256 y = _mm256_div_ps (_mm256_mul_ps (x, _mm256_add_ps (c27, x2)), _mm256_add_ps (c27, _mm256_mul_ps (c9, x2)));
+        _mm256_mask_storeu_ps (p.fed + c, live, y);
+    }
+}
 } // namespace
 #else
 namespace
 {
 bool cpuHasAvx512() noexcept { return false; }
 void readLines (const LinePass&) noexcept {}
+void runShimmer (ShimmerPass&) noexcept {}
 }
 #endif
 
@@ -646,7 +754,8 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         // last the mixing that writes the lines.
         if (wideLines && cpuHasAvx512() && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
             && std::min ({ diffuserLength[0], diffuserLength[1], diffuserLength[2], diffuserLength[3] }) > count
-            && (int) preDelay.size() - delay > count)
+            && (int) preDelay.size() - delay > count
+            && (! shimmer || (double) shimmerRing.size() > window + (double) count + 8.0))
         {
             std::array<double, chunk> sine1, sine2;
             for (int c = 0; c < count; ++c)
@@ -683,17 +792,20 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
             alignas (64) float shimmerOut[chunk];
             if (shimmer)
             {
+                alignas (64) float mono[chunk], fed[chunk];
                 for (int c = 0; c < count; ++c)
-                {
-                    x[c] += shimmerStep (window, shimmerPhaseStep);
-                    shimmerOut[c] = lastShimmerOut;
-                    lastWetMono = (wetL[c] + wetR[c]) / 2.0f;
-                }
+                    mono[c] = (wetL[c] + wetR[c]) / 2.0f;
+                ShimmerPass shimmerPass { shimmerRing.data(), (int) shimmerRing.size(), shimmerWrite, shimmerPhase,
+                                   shimmerPhaseStep, window, shimmerHighPass, shimmerCoef, lastWetMono, mono, count,
+                                   fed, shimmerOut };
+                runShimmer (shimmerPass);
+                shimmerWrite = shimmerPass.write;
+                shimmerPhase = shimmerPass.phase;
+                shimmerHighPass = shimmerPass.highPass;
+                for (int c = 0; c < count; ++c)
+                    x[c] += fed[c];
             }
-            else
-            {
-                lastWetMono = (wetL[count - 1] + wetR[count - 1]) / 2.0f;
-            }
+            lastWetMono = (wetL[count - 1] + wetR[count - 1]) / 2.0f;
             lastShimmerOut = 0.0f;
 
             // The input, through the pre-delay and the diffusers. Each stage's ring is longer than
