@@ -137,8 +137,8 @@ struct ShimmerPass
     float* ring;
     int length;
     int write;                  // carried on
-    double phase;               // carried on
-    double phaseStep, window;
+    double* phases;             // each sample's, with room to fill the last pass
+    double window;
     float highPass;             // carried on
     float coef;
     float previous;             // the wet signal of the sample before the chunk
@@ -317,27 +317,13 @@ void readLines (const LinePass& p) noexcept
 // The scalar shimmer step's arithmetic, eight samples per pass (so its bits).
 VORN_AVX512 void runShimmer (ShimmerPass& p) noexcept
 {
-    constexpr int chunk = 64;
     const int length = p.length;
     const int padded = (p.count + 7) & ~7;
 
     for (int c = 0, w = p.write; c < p.count; ++c, w = w + 1 == length ? 0 : w + 1)
         p.ring[w] = c == 0 ? p.previous : p.wet[c - 1];
-
-    // The phase of every sample, and on past the chunk's end to fill the last pass.
-    alignas (64) double phases[chunk];
-    double phase = p.phase;
-    for (int c = 0; c < padded; ++c)
-    {
-        if (c == p.count)
-            p.phase = phase;
-        phases[c] = phase;
-        phase += p.phaseStep;
-        if (phase >= 1.0)
-            phase -= 1.0;
-    }
-    if (padded == p.count)
-        p.phase = phase;
+    for (int c = p.count; c < padded; ++c)
+        p.phases[c] = 0.0;
 
     const __m512d one = _mm512_set1_pd (1.0), two = _mm512_set1_pd (2.0), zero = _mm512_setzero_pd();
     const __m512d window = _mm512_set1_pd (p.window), wrap = _mm512_set1_pd ((double) length);
@@ -346,10 +332,12 @@ VORN_AVX512 void runShimmer (ShimmerPass& p) noexcept
     __m256i writes = _mm256_add_epi32 (_mm256_set1_epi32 (p.write), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
     writes = _mm256_mask_sub_epi32 (writes, _mm256_cmpge_epi32_mask (writes, lengths), writes, lengths);
 
-    alignas (64) float heads[chunk];
+    float highPass = p.highPass;
+    const float coef = p.coef;
+    float* const heard = p.heard;
     for (int c = 0; c < padded; c += 8)
     {
-        const __m512d phaseNow = _mm512_load_pd (phases + c);
+        const __m512d phaseNow = _mm512_load_pd (p.phases + c);
         const __m512d writeAt = _mm512_cvtepi32_pd (writes);
         __m256 v = _mm256_setzero_ps();
         for (const double offset : { 0.0, 0.5 })
@@ -371,18 +359,19 @@ VORN_AVX512 void runShimmer (ShimmerPass& p) noexcept
             const __m256 weight = _mm512_cvtpd_ps (_mm512_sub_pd (one, tilt));
             v = _mm256_add_ps (v, _mm256_mul_ps (weight, read));
         }
-        _mm256_store_ps (heads + c, v);
         writes = _mm256_add_epi32 (writes, _mm256_set1_epi32 (8));
         writes = _mm256_mask_sub_epi32 (writes, _mm256_cmpge_epi32_mask (writes, lengths), writes, lengths);
+
+        // The high-pass runs sample after sample while the next eight samples' heads are read.
+        alignas (32) float heads[8];
+        _mm256_store_ps (heads, v);
+        for (int r = 0; r < 8 && c + r < p.count; ++r)
+        {
+            highPass += (heads[r] - highPass) * coef;
+            heard[c + r] = heads[r] - highPass;
+        }
     }
     p.write = (p.write + p.count) % length;
-
-    float highPass = p.highPass;
-    for (int c = 0; c < p.count; ++c)
-    {
-        highPass += (heads[c] - highPass) * p.coef;
-        p.heard[c] = heads[c] - highPass;
-    }
     p.highPass = highPass;
 
     // softClip (2 z), with the scalar comparisons' handling of a NaN.
@@ -662,47 +651,63 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         write[j] = lineWrite[j];
     }
 
+    // The second sway restarts with the phase, as its 1.53 ratio is not a whole cycle.
+    const auto syncSway = [modStep] (Sway& first, Sway& second, double phase)
+    {
+        first.sync (twoPi * phase, twoPi * modStep);
+        second.sync (twoPi * phase * 1.53 + 1.1, twoPi * modStep * 1.53);
+    };
     Sway sway1, sway2;
-    const auto syncSway = [&]
-    {
-        sway1.sync (twoPi * modPhase, twoPi * modStep);
-        sway2.sync (twoPi * modPhase * 1.53 + 1.1, twoPi * modStep * 1.53);
-    };
-    syncSway();
-    // One sample of the sways. The second restarts with the phase, as its 1.53 ratio is not a
-    // whole cycle.
-    const auto stepSway = [&]
-    {
-        modPhase += modStep;
-        if (modPhase >= 1.0)
-        {
-            modPhase -= 1.0;
-            syncSway();
-        }
-        else
-        {
-            sway1.advance();
-            sway2.advance();
-        }
-    };
+    syncSway (sway1, sway2, modPhase);
 
     constexpr int chunk = 64;
-    std::array<double, chunk> factors;
+    std::array<double, chunk> factors, sine1, sine2;
+    alignas (64) double shimmerPhases[chunk];
     std::array<float, 8> y;
 
     for (int start = 0; start < n; start += chunk)
     {
         const int count = std::min (chunk, n - start);
 
-        // The size glide of the chunk, ahead of the samples.
+        // The size glide, the sways and the shimmer's phase over the chunk, ahead of the samples:
+        // recurrences that do not wait for one another, so they run in one loop.
         double lowest = 3.0, highest = 0.0;
+        float gliding = smoothedSize;
+        double phase = modPhase, shimmerAt = shimmerPhase;
+        Sway first = sway1, second = sway2;
         for (int c = 0; c < count; ++c)
         {
-            smoothedSize += (targetSize - smoothedSize) * sizeCoef;
-            factors[(size_t) c] = std::min (row.sizeBase + row.sizeSlope * (double) smoothedSize, 2.2);
+            gliding += (targetSize - gliding) * sizeCoef;
+            factors[(size_t) c] = std::min (row.sizeBase + row.sizeSlope * (double) gliding, 2.2);
             lowest = std::min (lowest, factors[(size_t) c]);
             highest = std::max (highest, factors[(size_t) c]);
+
+            sine1[(size_t) c] = first.sine;
+            sine2[(size_t) c] = second.sine;
+            phase += modStep;
+            if (phase >= 1.0)
+            {
+                phase -= 1.0;
+                syncSway (first, second, phase);
+            }
+            else
+            {
+                first.advance();
+                second.advance();
+            }
+
+            if (shimmer)
+            {
+                shimmerPhases[c] = shimmerAt;
+                shimmerAt += shimmerPhaseStep;
+                if (shimmerAt >= 1.0)
+                    shimmerAt -= 1.0;
+            }
         }
+        smoothedSize = gliding;
+        modPhase = phase;
+        sway1 = first;
+        sway2 = second;
 
         // A line's gain is 10^(-3 d / (r T)), so that it loses 60 dB in the decay time whatever its
         // length. The gains are anchored at the chunk's first length and moved from there by the
@@ -757,14 +762,6 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
             && (int) preDelay.size() - delay > count
             && (! shimmer || (double) shimmerRing.size() > window + (double) count + 8.0))
         {
-            std::array<double, chunk> sine1, sine2;
-            for (int c = 0; c < count; ++c)
-            {
-                sine1[(size_t) c] = sway1.sine;
-                sine2[(size_t) c] = sway2.sine;
-                stepSway();
-            }
-
             alignas (64) float ys[8][chunk];
             const LinePass pass { lineStore.data(), lineStart.data(), length.data(), longest.data(), wrapAt.data(),
                                   lineSamples.data(), swayA.data(), swayB.data(), gainAnchorDelay.data(), gainAnchor.data(),
@@ -795,12 +792,11 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 alignas (64) float mono[chunk], fed[chunk];
                 for (int c = 0; c < count; ++c)
                     mono[c] = (wetL[c] + wetR[c]) / 2.0f;
-                ShimmerPass shimmerPass { shimmerRing.data(), (int) shimmerRing.size(), shimmerWrite, shimmerPhase,
-                                   shimmerPhaseStep, window, shimmerHighPass, shimmerCoef, lastWetMono, mono, count,
-                                   fed, shimmerOut };
+                ShimmerPass shimmerPass { shimmerRing.data(), (int) shimmerRing.size(), shimmerWrite, shimmerPhases,
+                                          window, shimmerHighPass, shimmerCoef, lastWetMono, mono, count, fed, shimmerOut };
                 runShimmer (shimmerPass);
                 shimmerWrite = shimmerPass.write;
-                shimmerPhase = shimmerPass.phase;
+                shimmerPhase = shimmerAt;
                 shimmerHighPass = shimmerPass.highPass;
                 for (int c = 0; c < count; ++c)
                     x[c] += fed[c];
@@ -928,8 +924,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 }
                 const float h = x;
 
-                const double m1 = sway1.sine, m2 = sway2.sine;
-                stepSway();
+                const double m1 = sine1[(size_t) c], m2 = sine2[(size_t) c];
 
                 // One pass per line, kept scalar: the reads are scattered, and mixing scalar and vector
                 // accesses to the same few values costs more than it saves.
