@@ -671,16 +671,26 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
 
         // The size glide, the sways and the shimmer's phase over the chunk, ahead of the samples:
         // recurrences that do not wait for one another, so they run in one loop.
+        // A glide that has come to rest (its next step rounds back to itself) stays there.
         double lowest = 3.0, highest = 0.0;
         float gliding = smoothedSize;
+        const bool resting = gliding + (targetSize - gliding) * sizeCoef == gliding;
+        if (resting)
+        {
+            lowest = highest = std::min (row.sizeBase + row.sizeSlope * (double) gliding, 2.2);
+            std::fill (factors.begin(), factors.begin() + count, lowest);
+        }
         double phase = modPhase, shimmerAt = shimmerPhase;
         Sway first = sway1, second = sway2;
         for (int c = 0; c < count; ++c)
         {
-            gliding += (targetSize - gliding) * sizeCoef;
-            factors[(size_t) c] = std::min (row.sizeBase + row.sizeSlope * (double) gliding, 2.2);
-            lowest = std::min (lowest, factors[(size_t) c]);
-            highest = std::max (highest, factors[(size_t) c]);
+            if (! resting)
+            {
+                gliding += (targetSize - gliding) * sizeCoef;
+                factors[(size_t) c] = std::min (row.sizeBase + row.sizeSlope * (double) gliding, 2.2);
+                lowest = std::min (lowest, factors[(size_t) c]);
+                highest = std::max (highest, factors[(size_t) c]);
+            }
 
             sine1[(size_t) c] = first.sine;
             sine2[(size_t) c] = second.sine;
