@@ -181,8 +181,8 @@ VORN_AVX512 inline __m512d exponential8 (__m512d x) noexcept
     return term (x, term (x, term (x, t, 1.0 / 2.0), 1.0), 1.0);
 }
 
-// Rows r of eight samples' line outputs to y[line][at + r].
-VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at) noexcept
+// Eight rows of eight turned into eight columns.
+VORN_AVX512 inline void transpose8 (const __m256* r, __m256* out) noexcept
 {
     const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
     const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
@@ -192,33 +192,50 @@ VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at
     const __m256 u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
     const __m256 u4 = _mm256_shuffle_ps (t4, t6, 0x44), u5 = _mm256_shuffle_ps (t4, t6, 0xee);
     const __m256 u6 = _mm256_shuffle_ps (t5, t7, 0x44), u7 = _mm256_shuffle_ps (t5, t7, 0xee);
-    _mm256_storeu_ps (y[0] + at, _mm256_permute2f128_ps (u0, u4, 0x20));
-    _mm256_storeu_ps (y[1] + at, _mm256_permute2f128_ps (u1, u5, 0x20));
-    _mm256_storeu_ps (y[2] + at, _mm256_permute2f128_ps (u2, u6, 0x20));
-    _mm256_storeu_ps (y[3] + at, _mm256_permute2f128_ps (u3, u7, 0x20));
-    _mm256_storeu_ps (y[4] + at, _mm256_permute2f128_ps (u0, u4, 0x31));
-    _mm256_storeu_ps (y[5] + at, _mm256_permute2f128_ps (u1, u5, 0x31));
-    _mm256_storeu_ps (y[6] + at, _mm256_permute2f128_ps (u2, u6, 0x31));
-    _mm256_storeu_ps (y[7] + at, _mm256_permute2f128_ps (u3, u7, 0x31));
+    out[0] = _mm256_permute2f128_ps (u0, u4, 0x20);
+    out[1] = _mm256_permute2f128_ps (u1, u5, 0x20);
+    out[2] = _mm256_permute2f128_ps (u2, u6, 0x20);
+    out[3] = _mm256_permute2f128_ps (u3, u7, 0x20);
+    out[4] = _mm256_permute2f128_ps (u0, u4, 0x31);
+    out[5] = _mm256_permute2f128_ps (u1, u5, 0x31);
+    out[6] = _mm256_permute2f128_ps (u2, u6, 0x31);
+    out[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
+}
+
+// Rows r of eight samples' line outputs to y[line][at + r].
+VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at) noexcept
+{
+    __m256 lines[8];
+    transpose8 (r, lines);
+    for (int j = 0; j < 8; ++j)
+        _mm256_storeu_ps (y[j] + at, lines[j]);
+}
+
+// Rows r of the last `count` samples' line outputs to y[line][at + r].
+VORN_AVX512 inline void storeTransposedPart (const __m256* r, int count, float (*y)[64], int at) noexcept
+{
+    for (int s = 0; s < count; ++s)
+    {
+        alignas (32) float lane[8];
+        _mm256_store_ps (lane, r[s]);
+        for (int j = 0; j < 8; ++j)
+            y[j][at + s] = lane[j];
+    }
 }
 
 // The scalar line loop's arithmetic, one line per lane (so its bits).
-template <int Order, bool Frozen, bool Held>
+template <int Order, bool Frozen>
 VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
 {
     const __m512d lineSamples = _mm512_loadu_pd (p.lineSamples);
     const __m512d swayA = _mm512_loadu_pd (p.swayA), swayB = _mm512_loadu_pd (p.swayB);
     const __m512d longest = _mm512_loadu_pd (p.longest), wrapAt = _mm512_loadu_pd (p.wrapAt);
     const __m512d anchorDelay = _mm512_loadu_pd (p.anchorDelay), anchor = _mm512_loadu_pd (p.anchor);
-    const __m512d steadyGain = _mm512_loadu_pd (p.steadyGain);
     const __m512d two = _mm512_set1_pd (2.0), slope = _mm512_set1_pd (p.gainSlope);
     const __m256i length = _mm256_loadu_si256 ((const __m256i*) p.length);
     const __m256i start = _mm256_loadu_si256 ((const __m256i*) p.start);
-    const __m256i back = _mm256_loadu_si256 ((const __m256i*) p.steadyBack);
-    const __m256 blend = _mm256_loadu_ps (p.steadyBlend);
     const __m256i one = _mm256_set1_epi32 (1), zero = _mm256_setzero_si256();
     const __m256 damp = _mm256_set1_ps (p.damp);
-    const __mmask8 held = Held ? (__mmask8) 0xde : (__mmask8) 0; // every line but 0 and 5
     __m256i write = _mm256_loadu_si256 ((const __m256i*) p.write);
     __m256 damped = _mm256_loadu_ps (p.damped);
     __m256 rows[8];
@@ -234,13 +251,6 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
         __m256i k = _mm512_cvttpd_epi32 (pos);
         __m256 f = _mm512_cvtpd_ps (_mm512_sub_pd (pos, _mm512_cvtepi32_pd (k)));
         k = _mm256_mask_sub_epi32 (k, _mm256_cmpge_epi32_mask (k, length), k, length);
-        if constexpr (Held)
-        {
-            __m256i kh = _mm256_sub_epi32 (write, back);
-            kh = _mm256_mask_add_epi32 (kh, _mm256_cmplt_epi32_mask (kh, zero), kh, length);
-            k = _mm256_mask_blend_epi32 (held, k, kh);
-            f = _mm256_mask_blend_ps (held, f, blend);
-        }
         __m256i k1 = _mm256_add_epi32 (k, one);
         k1 = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (k1, length), k1, zero);
         const __m256 a = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k), 4);
@@ -270,8 +280,6 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
                 gain = _mm512_mask_blend_pd (_mm512_cmp_pd_mask (change, _mm512_setzero_pd(), _CMP_EQ_OQ),
                                              _mm512_mul_pd (anchor, exponential8<Order> (change)), anchor);
             }
-            if constexpr (Held)
-                gain = _mm512_mask_blend_pd (held, gain, steadyGain);
             y = _mm512_cvtpd_ps (_mm512_mul_pd (_mm512_cvtps_pd (damped), gain));
         }
 
@@ -280,13 +288,7 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
         if ((c & 7) == 7)
             storeTransposed (rows, p.y, c - 7);
         else if (c == p.count - 1)
-            for (int r = 0; r <= (c & 7); ++r)
-            {
-                alignas (32) float lane[8];
-                _mm256_store_ps (lane, rows[r]);
-                for (int j = 0; j < 8; ++j)
-                    p.y[j][c - (c & 7) + r] = lane[j];
-            }
+            storeTransposedPart (rows, (c & 7) + 1, p.y, c - (c & 7));
 
         write = _mm256_add_epi32 (write, one);
         write = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (write, length), write, zero);
@@ -294,24 +296,155 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
     _mm256_storeu_ps (p.damped, damped);
 }
 
-template <bool Frozen, bool Held>
+// readLinesAvx512's arithmetic while the size holds, turned on its side: a held line reads a run of
+// its ring at one blend, so eight samples of it come from two plain loads; the two swaying lines
+// are placed eight samples at a time; only the damping runs sample after sample across the lines.
+template <int Order, bool Frozen>
+VORN_AVX512 void readHeldLinesAvx512 (const LinePass& p) noexcept
+{
+    constexpr int swaying[2] = { 0, 5 };
+    const __m512d two = _mm512_set1_pd (2.0), slope = _mm512_set1_pd (p.gainSlope), zeroD = _mm512_setzero_pd();
+    const __m512d steadyGain = _mm512_loadu_pd (p.steadyGain);
+    const __m256i one = _mm256_set1_epi32 (1), zero = _mm256_setzero_si256();
+    const __m256i steps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 damp = _mm256_set1_ps (p.damp);
+    __m256 damped = _mm256_loadu_ps (p.damped);
+
+    // Where a held line's run wraps round its ring, the run is copied out first.
+    alignas (64) float wrapped[8][64 + 1];
+    const float* from[8] {};
+    for (int j = 0; j < 8; ++j)
+    {
+        if (j == 0 || j == 5)
+            continue;
+        const float* ring = p.store + p.start[j];
+        int k = p.write[j] - p.steadyBack[j];
+        if (k < 0)
+            k += p.length[j];
+        if (k + p.count < p.length[j])
+        {
+            from[j] = ring + k;
+            continue;
+        }
+        for (int i = 0; i <= p.count; ++i, k = k + 1 == p.length[j] ? 0 : k + 1)
+            wrapped[j][i] = ring[k];
+        from[j] = wrapped[j];
+    }
+
+    for (int c = 0; c < p.count; c += 8)
+    {
+        const int live = std::min (8, p.count - c);
+        const __mmask8 liveMask = (__mmask8) ((1u << live) - 1u);
+        __m256 rows[8];
+        for (int j = 0; j < 8; ++j)
+        {
+            if (j == 0 || j == 5)
+                continue;
+            const __m256 a = _mm256_maskz_loadu_ps (liveMask, from[j] + c);
+            const __m256 b = _mm256_maskz_loadu_ps (liveMask, from[j] + c + 1);
+            rows[j] = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), _mm256_set1_ps (p.steadyBlend[j])));
+        }
+
+        alignas (64) double gains[2][8];
+        const __m512d factor = _mm512_maskz_loadu_pd (liveMask, p.factors + c);
+        const __m512d sine1 = _mm512_maskz_loadu_pd (liveMask, p.sine1 + c);
+        const __m512d sine2 = _mm512_maskz_loadu_pd (liveMask, p.sine2 + c);
+        for (int m = 0; m < 2; ++m)
+        {
+            const int j = swaying[m];
+            const __m256i length = _mm256_set1_epi32 (p.length[j]);
+            __m512d len = _mm512_mul_pd (_mm512_set1_pd (p.lineSamples[j]), factor);
+            len = _mm512_add_pd (len, _mm512_mul_pd (_mm512_set1_pd (p.swayA[j]), sine1));
+            len = _mm512_add_pd (len, _mm512_mul_pd (_mm512_set1_pd (p.swayB[j]), sine2));
+            const __m512d d = _mm512_max_pd (two, _mm512_min_pd (len, _mm512_set1_pd (p.longest[j])));
+            __m256i write = _mm256_add_epi32 (_mm256_set1_epi32 (p.write[j] + c), steps);
+            write = _mm256_mask_sub_epi32 (write, _mm256_cmpge_epi32_mask (write, length), write, length);
+            __m512d pos = _mm512_sub_pd (_mm512_cvtepi32_pd (write), d);
+            pos = _mm512_mask_add_pd (pos, _mm512_cmp_pd_mask (pos, zeroD, _CMP_LT_OQ), pos, _mm512_set1_pd (p.wrapAt[j]));
+            __m256i k = _mm512_cvttpd_epi32 (pos);
+            const __m256 f = _mm512_cvtpd_ps (_mm512_sub_pd (pos, _mm512_cvtepi32_pd (k)));
+            k = _mm256_mask_sub_epi32 (k, _mm256_cmpge_epi32_mask (k, length), k, length);
+            __m256i k1 = _mm256_add_epi32 (k, one);
+            k1 = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (k1, length), k1, zero);
+            const float* ring = p.store + p.start[j];
+            const __m256 a = _mm256_i32gather_ps (ring, k, 4);
+            const __m256 b = _mm256_i32gather_ps (ring, k1, 4);
+            rows[j] = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
+
+            if constexpr (! Frozen)
+            {
+                const __m512d anchor = _mm512_set1_pd (p.anchor[j]);
+                const __m512d change = _mm512_mul_pd (slope, _mm512_sub_pd (d, _mm512_set1_pd (p.anchorDelay[j])));
+                if constexpr (Order == 0)
+                {
+                    alignas (64) double ch[8];
+                    _mm512_store_pd (ch, change);
+                    for (int i = 0; i < 8; ++i)
+                        gains[m][i] = ch[i] == 0.0 ? p.anchor[j] : p.anchor[j] * std::exp (ch[i]);
+                }
+                else
+                {
+                    _mm512_store_pd (gains[m], _mm512_mask_blend_pd (_mm512_cmp_pd_mask (change, zeroD, _CMP_EQ_OQ),
+                                                                     _mm512_mul_pd (anchor, exponential8<Order> (change)), anchor));
+                }
+            }
+        }
+
+        __m256 reads[8], outs[8];
+        transpose8 (rows, reads);
+        for (int s = 0; s < live; ++s)
+        {
+            damped = _mm256_add_ps (damped, _mm256_mul_ps (_mm256_sub_ps (reads[s], damped), damp));
+            if constexpr (Frozen)
+            {
+                outs[s] = damped;
+            }
+            else
+            {
+                __m512d gain = _mm512_mask_mov_pd (steadyGain, (__mmask8) 0x01, _mm512_set1_pd (gains[0][s]));
+                gain = _mm512_mask_mov_pd (gain, (__mmask8) 0x20, _mm512_set1_pd (gains[1][s]));
+                outs[s] = _mm512_cvtpd_ps (_mm512_mul_pd (_mm512_cvtps_pd (damped), gain));
+            }
+        }
+        if (live == 8)
+            storeTransposed (outs, p.y, c);
+        else
+            storeTransposedPart (outs, live, p.y, c);
+    }
+    _mm256_storeu_ps (p.damped, damped);
+}
+
+template <bool Held>
 VORN_AVX512 void readLinesForOrder (const LinePass& p) noexcept
 {
-    switch (p.order)
+    if constexpr (Held)
     {
-        case 3:  readLinesAvx512<3, Frozen, Held> (p); break;
-        case 5:  readLinesAvx512<5, Frozen, Held> (p); break;
-        case 7:  readLinesAvx512<7, Frozen, Held> (p); break;
-        default: readLinesAvx512<0, Frozen, Held> (p); break;
+        switch (p.order)
+        {
+            case 3:  readHeldLinesAvx512<3, false> (p); break;
+            case 5:  readHeldLinesAvx512<5, false> (p); break;
+            case 7:  readHeldLinesAvx512<7, false> (p); break;
+            default: readHeldLinesAvx512<0, false> (p); break;
+        }
+    }
+    else
+    {
+        switch (p.order)
+        {
+            case 3:  readLinesAvx512<3, false> (p); break;
+            case 5:  readLinesAvx512<5, false> (p); break;
+            case 7:  readLinesAvx512<7, false> (p); break;
+            default: readLinesAvx512<0, false> (p); break;
+        }
     }
 }
 
 void readLines (const LinePass& p) noexcept
 {
     if (p.frozen)
-        p.held ? readLinesAvx512<0, true, true> (p) : readLinesAvx512<0, true, false> (p);
+        p.held ? readHeldLinesAvx512<0, true> (p) : readLinesAvx512<0, true> (p);
     else
-        p.held ? readLinesForOrder<false, true> (p) : readLinesForOrder<false, false> (p);
+        p.held ? readLinesForOrder<true> (p) : readLinesForOrder<false> (p);
 }
 
 // The scalar shimmer step's arithmetic, eight samples per pass (so its bits).

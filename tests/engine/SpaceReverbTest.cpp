@@ -218,8 +218,8 @@ TEST (SpaceReverb, FreshInstancesAreBitIdentical)
 
 // The lines read side by side (and SHIMMER's heads over the chunk) give the one-at-a-time loop's
 // bits at every rate, in the engine's 64-sample calls and in calls of uneven lengths: while the
-// size holds (it starts where the glide rests), glides down, frozen, thawed, frozen again, and
-// gliding up with a short decay.
+// size holds (it starts where the glide rests), frozen there, gliding down, frozen mid-glide,
+// thawed, frozen again, and gliding up with a short decay.
 TEST (SpaceReverb, SideBySideLinesGiveTheSameBits)
 {
     const std::vector<int> engineCalls { 64 };
@@ -243,7 +243,7 @@ TEST (SpaceReverb, SideBySideLinesGiveTheSameBits)
             {
                 const double at = (double) i / (double) length;
                 p.size = at < 0.25 ? 0.5f : (at < 0.8 ? 0.0f : 1.0f);
-                p.freeze = (at >= 0.6 && at < 0.7) || (at >= 0.75 && at < 0.8);
+                p.freeze = (at >= 0.2 && at < 0.25) || (at >= 0.6 && at < 0.7) || (at >= 0.75 && at < 0.8);
                 p.decay = at < 0.8 ? 3.0f : 0.2f;
                 const int n = (int) std::min<size_t> ((size_t) (*c.calls)[k % c.calls->size()], length - i);
                 reverb.process (input.left.data() + i, input.right.data() + i, out.left.data() + i,
