@@ -137,7 +137,7 @@ struct ShimmerPass
     float* ring;
     int length;
     int write;                  // carried on
-    double* phases;             // each sample's, with room to fill the last pass
+    double* phases;             // each sample's; the rest of the last eight is filled here
     double window;
     float highPass;             // carried on
     float coef;
@@ -803,8 +803,8 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         const int count = std::min (chunk, n - start);
 
         // The size glide, the sways and the shimmer's phase over the chunk, ahead of the samples:
-        // recurrences that do not wait for one another, so they run in one loop.
-        // A glide that has come to rest (its next step rounds back to itself) stays there.
+        // recurrences that do not wait for one another, so they run in one loop. A glide that has
+        // come to rest (its next step rounds back to itself) stays there.
         double lowest = 3.0, highest = 0.0;
         float gliding = smoothedSize;
         const bool resting = gliding + (targetSize - gliding) * sizeCoef == gliding;
