@@ -8,7 +8,6 @@
 #include "support/SyntheticSound.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 namespace vorn::bench
@@ -55,11 +54,11 @@ struct ScenarioSetup
         auto& e = *engine;
         e.prepare (kRate);
         values = defaultValues();
-        auto one = test::makeSyntheticThread (std::getenv ("SRC_SECONDS") ? std::atof (std::getenv ("SRC_SECONDS")) : 8.0, kRate, 1976); putOnThread (e, 0, one);
+        putOnThread (e, 0, test::makeSyntheticThread (8.0, kRate, 1976));
         if (scenario == Scenario::dense || scenario == Scenario::keys)
         {
             for (int i = 1; i < 5; ++i)
-                if (std::getenv ("SRC_SECONDS")) putOnThread (e, i, one); else putOnThread (e, i, test::makeSyntheticThread (4.0, i == 4 ? 96000.0 : kRate, 1976u + (unsigned) i));
+                putOnThread (e, i, test::makeSyntheticThread (4.0, i == 4 ? 96000.0 : kRate, 1976u + (unsigned) i));
             values = test::withDenseDrops (values);
         }
         if (scenario == Scenario::keys)
