@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
@@ -38,8 +39,12 @@ namespace
         {
             const float* p = x + lo;
             const int left = end - lo;
-            for (int i = 0; i < Loads; ++i)
-                v[i] = _mm512_maskz_loadu_ps (lowLanes (left - 16 * i), p + 16 * i);
+            if (left >= 16 * Loads)
+                for (int i = 0; i < Loads; ++i)
+                    v[i] = _mm512_loadu_ps (p + 16 * i);
+            else
+                for (int i = 0; i < Loads; ++i)
+                    v[i] = _mm512_maskz_loadu_ps (lowLanes (left - 16 * i), p + 16 * i);
         }
 
         VORN_AVX512 __m512 operator() (__m512i o) const noexcept
@@ -95,24 +100,39 @@ namespace
     template <bool Stereo, int TapLoads, int WindowLoads>
     VORN_AVX512 void renderSpan (const DropSpan& s) noexcept
     {
+        // Everything the loop needs, held in locals: the stores into the buses could otherwise
+        // alias the span's fields and have them read again for every sixteen samples.
         constexpr int tableEnd = 1025;
-        const double r0 = s.readPos;
-        const bool forward = s.step >= 0.0;
+        const float* const left = s.left;
+        const float* const right = s.right;
+        const int frames = s.frames;
+        const float* const table = s.table;
+        const float* const level = s.level + s.from;
+        float* const busL = s.busL + s.from;
+        float* const busR = s.busR + s.from;
+        const int count = s.count;
+        const double r0 = s.readPos, step = s.step;
+        const bool forward = step >= 0.0;
+        const int ahead = s.ahead;
         const __m512 gl = _mm512_set1_ps (s.gainLeft), gr = _mm512_set1_ps (s.gainRight);
         const __m512 vscale = _mm512_set1_ps (s.scale);
         const __m512 top = _mm512_set1_ps (1023.0f);
-        const __m512d vr0 = _mm512_set1_pd (r0), vstep = _mm512_set1_pd (s.step);
-        const __m512i lanes = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512d vr0 = _mm512_set1_pd (r0), vstep = _mm512_set1_pd (step);
+        const __m512i ages = _mm512_add_epi32 (_mm512_set1_epi32 (s.age),
+                                               _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        // The samples' indices i + lane as doubles: whole numbers, so adding 16 is exact.
+        __m512d n0 = _mm512_setr_pd (0, 1, 2, 3, 4, 5, 6, 7), n1 = _mm512_setr_pd (8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512d sixteen = _mm512_set1_pd (16.0);
 
-        for (int i = 0; i < s.count; i += 16)
+        const auto sixteenSamples = [&] (int i, auto wholeTag) VORN_AVX512
         {
-            const int last = std::min (16, s.count - i) - 1;
-            const __mmask16 active = lowLanes (last + 1);
+            constexpr bool whole = decltype (wholeTag)::value;
+            const int last = whole ? 15 : count - i - 1;
+            const __mmask16 active = whole ? (__mmask16) 0xffff : lowLanes (last + 1);
 
             // positions p = r0 + i·step; k = int p; t = p - k
-            const __m512i n = _mm512_add_epi32 (_mm512_set1_epi32 (i), lanes);
-            const __m512d p0 = _mm512_add_pd (vr0, _mm512_mul_pd (_mm512_cvtepi32_pd (_mm512_castsi512_si256 (n)), vstep));
-            const __m512d p1 = _mm512_add_pd (vr0, _mm512_mul_pd (_mm512_cvtepi32_pd (_mm512_extracti64x4_epi64 (n, 1)), vstep));
+            const __m512d p0 = _mm512_add_pd (vr0, _mm512_mul_pd (n0, vstep));
+            const __m512d p1 = _mm512_add_pd (vr0, _mm512_mul_pd (n1, vstep));
             const __m256i k0 = _mm512_cvttpd_epi32 (p0);
             const __m256i k1 = _mm512_cvttpd_epi32 (p1);
             const __m256 t0 = _mm512_cvtpd_ps (_mm512_sub_pd (p0, _mm512_cvtepi32_pd (k0)));
@@ -121,38 +141,66 @@ namespace
             const __m512i k = _mm512_inserti64x4 (_mm512_castsi256_si512 (k0), k1, 1);
 
             // positions move one way: the first (forward) or the last sample holds the lowest tap
-            const int lo = (forward ? _mm256_cvtsi256_si32 (k0) : frameAt (r0, s.step, i + last)) - 1;
+            const int lo = (forward ? _mm256_cvtsi256_si32 (k0) : frameAt (r0, step, i + last)) - 1;
             const __m512i tap = _mm512_sub_epi32 (k, _mm512_set1_epi32 (lo + 1)); // offset of x[k-1]
 
             // window: f = age·scale; w = T[i] + (f - i)·(T[i+1] - T[i]), times the level
-            const __m512 f = _mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_add_epi32 (_mm512_set1_epi32 (s.age), n)), vscale);
+            const __m512 f = _mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_add_epi32 (ages, _mm512_set1_epi32 (i))), vscale);
             const __m512i wi = _mm512_cvttps_epi32 (_mm512_min_ps (f, top));
             __m512 w0, w1;
             if constexpr (WindowLoads == 0)
             {
-                const WindowGather window { s.table };
+                const WindowGather window { table };
                 w0 = window (wi);
                 w1 = window (_mm512_add_epi32 (wi, _mm512_set1_epi32 (1)));
             }
             else
             {
                 const int wiFirst = _mm_cvtsi128_si32 (_mm512_castsi512_si128 (wi));
-                const Reader<WindowLoads> window (s.table, wiFirst, tableEnd);
+                const Reader<WindowLoads> window (table, wiFirst, tableEnd);
                 const __m512i wo = _mm512_sub_epi32 (wi, _mm512_set1_epi32 (wiFirst));
                 w0 = window (wo);
                 w1 = window (_mm512_add_epi32 (wo, _mm512_set1_epi32 (1)));
             }
             const __m512 fr = _mm512_sub_ps (f, _mm512_cvtepi32_ps (wi));
-            const __m512 w = _mm512_mul_ps (_mm512_add_ps (w0, _mm512_mul_ps (fr, _mm512_sub_ps (w1, w0))),
-                                            _mm512_maskz_loadu_ps (active, s.level + s.from + i));
+            const __m512 lv = whole ? _mm512_loadu_ps (level + i) : _mm512_maskz_loadu_ps (active, level + i);
+            const __m512 w = _mm512_mul_ps (_mm512_add_ps (w0, _mm512_mul_ps (fr, _mm512_sub_ps (w1, w0))), lv);
 
-            float* bl = s.busL + s.from + i;
-            float* br = s.busR + s.from + i;
-            const __m512 yl = interpolate (Reader<TapLoads> (s.left, lo, s.frames), tap, t);
-            const __m512 yr = Stereo ? interpolate (Reader<TapLoads> (s.right, lo, s.frames), tap, t) : yl;
-            _mm512_mask_storeu_ps (bl, active, _mm512_add_ps (_mm512_maskz_loadu_ps (active, bl), _mm512_mul_ps (_mm512_mul_ps (yl, gl), w)));
-            _mm512_mask_storeu_ps (br, active, _mm512_add_ps (_mm512_maskz_loadu_ps (active, br), _mm512_mul_ps (_mm512_mul_ps (yr, gr), w)));
-        }
+            // The frames these samples' successors read one chunk later, asked for while this
+            // chunk's arithmetic runs. Spread over the loop, the requests never queue up in a burst
+            // (a couple of hundred drops each start a fresh stretch of source every chunk, too many
+            // streams for the hardware to foresee).
+            const int next = std::clamp (lo + ahead, 0, frames - 1);
+            for (int line = 0; line < TapLoads; ++line)
+            {
+                const int at = std::min (next + 16 * line, frames - 1);
+                _mm_prefetch ((const char*) (left + at), _MM_HINT_T0);
+                if (Stereo)
+                    _mm_prefetch ((const char*) (right + at), _MM_HINT_T0);
+            }
+            const __m512 yl = interpolate (Reader<TapLoads> (left, lo, frames), tap, t);
+            const __m512 yr = Stereo ? interpolate (Reader<TapLoads> (right, lo, frames), tap, t) : yl;
+            float* bl = busL + i;
+            float* br = busR + i;
+            if constexpr (whole)
+            {
+                _mm512_storeu_ps (bl, _mm512_add_ps (_mm512_loadu_ps (bl), _mm512_mul_ps (_mm512_mul_ps (yl, gl), w)));
+                _mm512_storeu_ps (br, _mm512_add_ps (_mm512_loadu_ps (br), _mm512_mul_ps (_mm512_mul_ps (yr, gr), w)));
+            }
+            else
+            {
+                _mm512_mask_storeu_ps (bl, active, _mm512_add_ps (_mm512_maskz_loadu_ps (active, bl), _mm512_mul_ps (_mm512_mul_ps (yl, gl), w)));
+                _mm512_mask_storeu_ps (br, active, _mm512_add_ps (_mm512_maskz_loadu_ps (active, br), _mm512_mul_ps (_mm512_mul_ps (yr, gr), w)));
+            }
+            n0 = _mm512_add_pd (n0, sixteen);
+            n1 = _mm512_add_pd (n1, sixteen);
+        };
+
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+            sixteenSamples (i, std::true_type {});
+        if (i < count)
+            sixteenSamples (i, std::false_type {});
     }
 
     template <bool Stereo, int TapLoads>

@@ -18,7 +18,9 @@ void Engine::fillSnapshot (const ParamValues& values, const CallValues& cv) noex
     int count = 0;
     for (const auto& d : drops)
     {
-        if (count >= kSnapshotDrops)
+        // Past the last active drop (usually early: new drops take the first free slot) the
+        // slots are idle.
+        if (count >= kSnapshotDrops || count >= activeDrops)
             break;
         if (! d.active)
             continue;

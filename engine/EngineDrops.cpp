@@ -90,8 +90,16 @@ void Engine::startDueDrops (const ParamValues& values, const CallValues& cv, int
     if (cv.keysOn)
     {
         for (int i = 0; i < kNumVoices; ++i)
-            if (voices[(size_t) i].state != envelope::idle)
-                runStream (values, cv, voices[(size_t) i], i, sampleIndex);
+        {
+            auto& v = voices[(size_t) i];
+            if (v.state == envelope::idle)
+                continue;
+            // Most samples only count down, in runStream's arithmetic, without the call.
+            if (cv.gridIndex == 0 && v.countdown - 1.0 > 0.0)
+                v.countdown -= 1.0;
+            else
+                runStream (values, cv, v, i, sampleIndex);
+        }
     }
     else if (mainLevel > 0.0f)
     {

@@ -78,34 +78,49 @@ void Engine::mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& 
     const bool settled = rests (mixSmoothed, targetMix) && rests (gainSmoothed, targetGain)
                          && rests (widthSmoothed, targetWidth);
 
+    // The filter and smoother states in locals for the loop: the output stores could alias the
+    // members, which would then go through memory on every sample.
+    float lowLeft = lowCutLeft, lowRight = lowCutRight;
+    float mixNow = mixSmoothed, gainNow = gainSmoothed, widthNow = widthSmoothed;
+    float peak = blockOutputPeak;
+    const auto keepState = [&]
+    {
+        lowCutLeft = lowLeft;
+        lowCutRight = lowRight;
+        mixSmoothed = mixNow;
+        gainSmoothed = gainNow;
+        widthSmoothed = widthNow;
+        blockOutputPeak = peak;
+    };
+
     for (int j = 0; j < n; ++j)
     {
         if (! settled)
         {
-            mixSmoothed += 0.002f * (targetMix - mixSmoothed);
-            gainSmoothed += 0.002f * (targetGain - gainSmoothed);
-            widthSmoothed += 0.002f * (targetWidth - widthSmoothed);
+            mixNow += 0.002f * (targetMix - mixNow);
+            gainNow += 0.002f * (targetGain - gainNow);
+            widthNow += 0.002f * (targetWidth - widthNow);
         }
 
         float L = wetL[j], R = wetR[j];
-        lowCutLeft = L + c * (lowCutLeft - L);
-        L -= lowCutLeft;
-        lowCutRight = R + c * (lowCutRight - R);
-        R -= lowCutRight;
+        lowLeft = L + c * (lowLeft - L);
+        L -= lowLeft;
+        lowRight = R + c * (lowRight - R);
+        R -= lowRight;
 
         const float mid = (L + R) * 0.5f;
-        const float side = (L - R) * 0.5f * widthSmoothed;
-        L = (mid + side) * mixSmoothed;
-        R = (mid - side) * mixSmoothed;
+        const float side = (L - R) * 0.5f * widthNow;
+        L = (mid + side) * mixNow;
+        R = (mid - side) * mixNow;
 
         const float l = dryL[j], r = dryR[j];
         if (dryOn)
         {
-            L += l * (1.0f - mixSmoothed);
-            R += r * (1.0f - mixSmoothed);
+            L += l * (1.0f - mixNow);
+            R += r * (1.0f - mixNow);
         }
-        L *= gainSmoothed;
-        R *= gainSmoothed;
+        L *= gainNow;
+        R *= gainNow;
 
         float voiceL = 0.0f, voiceR = 0.0f;
         if (auditioning)
@@ -121,6 +136,7 @@ void Engine::mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& 
         // targets at the next one.
         if (! std::isfinite (L) || ! std::isfinite (R))
         {
+            keepState();
             reset();
             for (int k = j; k < n; ++k)
             {
@@ -133,8 +149,9 @@ void Engine::mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& 
             return;
         }
 
-        L = limit (L);
-        R = limit (R);
+        // Below the knee the limiter passes the sample as it is.
+        L = std::abs (L) <= 0.89f ? L : limit (L);
+        R = std::abs (R) <= 0.89f ? R : limit (R);
 
         if (outR != nullptr)
         {
@@ -145,8 +162,9 @@ void Engine::mixAndOutput (const ParamValues& values, juce::AudioBuffer<float>& 
         {
             outL[j] = (L + R) * 0.5f;
         }
-        blockOutputPeak = std::max ({ blockOutputPeak, std::abs (L), std::abs (R) });
+        peak = std::max ({ peak, std::abs (L), std::abs (R) });
     }
+    keepState();
 }
 
 } // namespace vorn::tessiva

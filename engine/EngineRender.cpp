@@ -424,22 +424,25 @@ void Engine::renderDrops (int n) noexcept
     if (activeDrops <= 0)
         return;
 
-    // The sound a drop reads; false when its thread holds none.
-    const auto sourceOf = [this] (const Drop& d, Source& src, bool& stereo) noexcept
+    // The sound each thread holds, and the live ring, looked up once for all the drops.
+    struct Held
     {
-        stereo = true;
-        if (d.live)
-        {
-            src = { liveLeft.data(), liveRight.data(), liveLength };
-            return true;
-        }
-        const Sample* s = activeSlots[(size_t) d.slot].get();
-        if (s == nullptr || s->buffer.getNumSamples() <= 0 || s->buffer.getNumChannels() <= 0)
-            return false;
-        stereo = s->buffer.getNumChannels() > 1;
-        src = { s->buffer.getReadPointer (0), s->buffer.getReadPointer (stereo ? 1 : 0), s->buffer.getNumSamples() };
-        return true;
+        Source src {};
+        bool stereo = true;
+        bool sounds = false;
     };
+    std::array<Held, kNumSlots + 1> held;
+    for (int i = 0; i < kNumSlots; ++i)
+    {
+        const Sample* s = activeSlots[(size_t) i].get();
+        auto& h = held[(size_t) i];
+        h.sounds = s != nullptr && s->buffer.getNumSamples() > 0 && s->buffer.getNumChannels() > 0;
+        if (! h.sounds)
+            continue;
+        h.stereo = s->buffer.getNumChannels() > 1;
+        h.src = { s->buffer.getReadPointer (0), s->buffer.getReadPointer (h.stereo ? 1 : 0), s->buffer.getNumSamples() };
+    }
+    held[kNumSlots] = { { liveLeft.data(), liveRight.data(), liveLength }, true, true };
 
     for (size_t index = 0; index < drops.size(); ++index)
     {
@@ -447,14 +450,14 @@ void Engine::renderDrops (int n) noexcept
         if (! d.active)
             continue;
 
-
-        Source src {};
-        bool stereo = true;
-        if (! sourceOf (d, src, stereo))
+        const Held& h = held[d.live ? (size_t) kNumSlots : (size_t) d.slot];
+        if (! h.sounds)
         {
             endDrop (d);
             continue;
         }
+        const Source& src = h.src;
+        const bool stereo = h.stereo;
 
         const float* level = levelCurves[d.stream >= 0 ? d.stream : kNumVoices];
         const int from = d.startOffset;
@@ -463,12 +466,13 @@ void Engine::renderDrops (int n) noexcept
         {
             const float scale = 1024.0f / (float) d.length;
             const float* table = windows[d.shape];
-            bool done = false;
+            bool done = false, wide = false;
             if (vectorRendering >= 3)
             {
                 DropSpan span { src.left, src.right, src.frames, stereo, d.readPos, d.step, d.age, scale, table, level,
-                                d.gainLeft, d.gainRight, busL, busR, from, count };
+                                d.gainLeft, d.gainRight, busL, busR, from, count, (int) ((double) n * d.step) };
                 done = renderDropSpanAvx512 (span);
+                wide = done;
                 if (done)
                     d.readPos = wrapPosition (d.readPos + (double) count * d.step, (double) src.frames);
             }
@@ -496,7 +500,9 @@ void Engine::renderDrops (int n) noexcept
                                      busL, busR, from, count);
             d.age += count;
 #if VORN_ENGINE_SSE
-            prefetchSpan (src, stereo, d.readPos, d.step, n);
+            // The AVX-512 kernel asks for a full chunk's next frames itself, spread over its loop.
+            if (! (wide && count == n))
+                prefetchSpan (src, stereo, d.readPos, d.step, n);
 #endif
         }
 

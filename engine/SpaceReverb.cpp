@@ -128,6 +128,25 @@ struct LinePass
     float* damped;              // the lines' damping states, carried on
     float (*y)[64];             // the lines' outputs: y[line][sample]
 };
+
+// The shimmer over one chunk, when its ring is long enough that the chunk's writes never reach
+// what its heads read: then the ring takes the whole chunk's wet signal first, and the heads of
+// every sample are read side by side.
+struct ShimmerPass
+{
+    float* ring;
+    int length;
+    int write;                  // carried on
+    double* phases;             // each sample's; the rest of the last eight is filled here
+    double window;
+    float highPass;             // carried on
+    float coef;
+    float previous;             // the wet signal of the sample before the chunk
+    const float* wet;           // the chunk's wet signal, mono
+    int count;
+    float* fed;                 // what each sample feeds the input: the clipped shimmer
+    float* heard;               // what each sample adds to the wet signal
+};
 } // namespace
 
 #if VORN_SPACE_AVX512
@@ -162,8 +181,8 @@ VORN_AVX512 inline __m512d exponential8 (__m512d x) noexcept
     return term (x, term (x, term (x, t, 1.0 / 2.0), 1.0), 1.0);
 }
 
-// Rows r of eight samples' line outputs to y[line][at + r].
-VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at) noexcept
+// Eight rows of eight turned into eight columns.
+VORN_AVX512 inline void transpose8 (const __m256* r, __m256* out) noexcept
 {
     const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
     const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
@@ -173,33 +192,52 @@ VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at
     const __m256 u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
     const __m256 u4 = _mm256_shuffle_ps (t4, t6, 0x44), u5 = _mm256_shuffle_ps (t4, t6, 0xee);
     const __m256 u6 = _mm256_shuffle_ps (t5, t7, 0x44), u7 = _mm256_shuffle_ps (t5, t7, 0xee);
-    _mm256_storeu_ps (y[0] + at, _mm256_permute2f128_ps (u0, u4, 0x20));
-    _mm256_storeu_ps (y[1] + at, _mm256_permute2f128_ps (u1, u5, 0x20));
-    _mm256_storeu_ps (y[2] + at, _mm256_permute2f128_ps (u2, u6, 0x20));
-    _mm256_storeu_ps (y[3] + at, _mm256_permute2f128_ps (u3, u7, 0x20));
-    _mm256_storeu_ps (y[4] + at, _mm256_permute2f128_ps (u0, u4, 0x31));
-    _mm256_storeu_ps (y[5] + at, _mm256_permute2f128_ps (u1, u5, 0x31));
-    _mm256_storeu_ps (y[6] + at, _mm256_permute2f128_ps (u2, u6, 0x31));
-    _mm256_storeu_ps (y[7] + at, _mm256_permute2f128_ps (u3, u7, 0x31));
+    out[0] = _mm256_permute2f128_ps (u0, u4, 0x20);
+    out[1] = _mm256_permute2f128_ps (u1, u5, 0x20);
+    out[2] = _mm256_permute2f128_ps (u2, u6, 0x20);
+    out[3] = _mm256_permute2f128_ps (u3, u7, 0x20);
+    out[4] = _mm256_permute2f128_ps (u0, u4, 0x31);
+    out[5] = _mm256_permute2f128_ps (u1, u5, 0x31);
+    out[6] = _mm256_permute2f128_ps (u2, u6, 0x31);
+    out[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
+}
+
+// Rows r of eight samples' line outputs to y[line][at + r].
+VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at) noexcept
+{
+    __m256 lines[8];
+    transpose8 (r, lines);
+    for (int j = 0; j < 8; ++j)
+        _mm256_storeu_ps (y[j] + at, lines[j]);
+}
+
+// Rows r of the last `count` samples' line outputs to y[line][at + r].
+VORN_AVX512 inline void storeTransposedPart (const __m256* r, int count, float (*y)[64], int at) noexcept
+{
+    for (int s = 0; s < count; ++s)
+    {
+        alignas (32) float lane[8];
+        _mm256_store_ps (lane, r[s]);
+        for (int j = 0; j < 8; ++j)
+            y[j][at + s] = lane[j];
+    }
 }
 
 // The scalar line loop's arithmetic, one line per lane (so its bits).
-template <int Order, bool Frozen, bool Held>
+template <int Order, bool Frozen>
 VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
 {
     const __m512d lineSamples = _mm512_loadu_pd (p.lineSamples);
     const __m512d swayA = _mm512_loadu_pd (p.swayA), swayB = _mm512_loadu_pd (p.swayB);
     const __m512d longest = _mm512_loadu_pd (p.longest), wrapAt = _mm512_loadu_pd (p.wrapAt);
     const __m512d anchorDelay = _mm512_loadu_pd (p.anchorDelay), anchor = _mm512_loadu_pd (p.anchor);
-    const __m512d steadyGain = _mm512_loadu_pd (p.steadyGain);
     const __m512d two = _mm512_set1_pd (2.0), slope = _mm512_set1_pd (p.gainSlope);
     const __m256i length = _mm256_loadu_si256 ((const __m256i*) p.length);
     const __m256i start = _mm256_loadu_si256 ((const __m256i*) p.start);
-    const __m256i back = _mm256_loadu_si256 ((const __m256i*) p.steadyBack);
-    const __m256 blend = _mm256_loadu_ps (p.steadyBlend);
     const __m256i one = _mm256_set1_epi32 (1), zero = _mm256_setzero_si256();
+    const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256 damp = _mm256_set1_ps (p.damp);
-    const __mmask8 held = Held ? (__mmask8) 0xde : (__mmask8) 0; // every line but 0 and 5
     __m256i write = _mm256_loadu_si256 ((const __m256i*) p.write);
     __m256 damped = _mm256_loadu_ps (p.damped);
     __m256 rows[8];
@@ -215,17 +253,22 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
         __m256i k = _mm512_cvttpd_epi32 (pos);
         __m256 f = _mm512_cvtpd_ps (_mm512_sub_pd (pos, _mm512_cvtepi32_pd (k)));
         k = _mm256_mask_sub_epi32 (k, _mm256_cmpge_epi32_mask (k, length), k, length);
-        if constexpr (Held)
-        {
-            __m256i kh = _mm256_sub_epi32 (write, back);
-            kh = _mm256_mask_add_epi32 (kh, _mm256_cmplt_epi32_mask (kh, zero), kh, length);
-            k = _mm256_mask_blend_epi32 (held, k, kh);
-            f = _mm256_mask_blend_ps (held, f, blend);
-        }
         __m256i k1 = _mm256_add_epi32 (k, one);
-        k1 = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (k1, length), k1, zero);
-        const __m256 a = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k), 4);
-        const __m256 b = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k1), 4);
+        const __mmask8 wraps = _mm256_cmpeq_epi32_mask (k1, length);
+        __m256 a, b;
+        if (wraps == 0)
+        {
+            // Each line's two neighbours in one 64-bit element: one gather instead of two.
+            const __m512 pairs = _mm512_castpd_ps (_mm512_i32gather_pd (_mm256_add_epi32 (start, k), p.store, 4));
+            a = _mm512_castps512_ps256 (_mm512_permutexvar_ps (evens, pairs));
+            b = _mm512_castps512_ps256 (_mm512_permutexvar_ps (odds, pairs));
+        }
+        else
+        {
+            k1 = _mm256_mask_blend_epi32 (wraps, k1, zero);
+            a = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k), 4);
+            b = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k1), 4);
+        }
         const __m256 read = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
         damped = _mm256_add_ps (damped, _mm256_mul_ps (_mm256_sub_ps (read, damped), damp));
 
@@ -251,8 +294,6 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
                 gain = _mm512_mask_blend_pd (_mm512_cmp_pd_mask (change, _mm512_setzero_pd(), _CMP_EQ_OQ),
                                              _mm512_mul_pd (anchor, exponential8<Order> (change)), anchor);
             }
-            if constexpr (Held)
-                gain = _mm512_mask_blend_pd (held, gain, steadyGain);
             y = _mm512_cvtpd_ps (_mm512_mul_pd (_mm512_cvtps_pd (damped), gain));
         }
 
@@ -261,13 +302,7 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
         if ((c & 7) == 7)
             storeTransposed (rows, p.y, c - 7);
         else if (c == p.count - 1)
-            for (int r = 0; r <= (c & 7); ++r)
-            {
-                alignas (32) float lane[8];
-                _mm256_store_ps (lane, rows[r]);
-                for (int j = 0; j < 8; ++j)
-                    p.y[j][c - (c & 7) + r] = lane[j];
-            }
+            storeTransposedPart (rows, (c & 7) + 1, p.y, c - (c & 7));
 
         write = _mm256_add_epi32 (write, one);
         write = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (write, length), write, zero);
@@ -275,24 +310,232 @@ VORN_AVX512 void readLinesAvx512 (const LinePass& p) noexcept
     _mm256_storeu_ps (p.damped, damped);
 }
 
-template <bool Frozen, bool Held>
+// readLinesAvx512's arithmetic while the size holds, turned on its side: a held line reads a run of
+// its ring at one blend, so eight samples of it come from two plain loads; the two swaying lines
+// are placed eight samples at a time; only the damping runs sample after sample across the lines.
+template <int Order, bool Frozen>
+VORN_AVX512 void readHeldLinesAvx512 (const LinePass& p) noexcept
+{
+    constexpr int swaying[2] = { 0, 5 };
+    const __m512d two = _mm512_set1_pd (2.0), slope = _mm512_set1_pd (p.gainSlope), zeroD = _mm512_setzero_pd();
+    const __m512d steadyGain = _mm512_loadu_pd (p.steadyGain);
+    const __m256i one = _mm256_set1_epi32 (1), zero = _mm256_setzero_si256();
+    const __m256i steps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 damp = _mm256_set1_ps (p.damp);
+    __m256 damped = _mm256_loadu_ps (p.damped);
+
+    // Where a held line's run wraps round its ring, the run is copied out first.
+    alignas (64) float wrapped[8][64 + 1];
+    const float* from[8] {};
+    for (int j = 0; j < 8; ++j)
+    {
+        if (j == 0 || j == 5)
+            continue;
+        const float* ring = p.store + p.start[j];
+        int k = p.write[j] - p.steadyBack[j];
+        if (k < 0)
+            k += p.length[j];
+        if (k + p.count < p.length[j])
+        {
+            from[j] = ring + k;
+            continue;
+        }
+        for (int i = 0; i <= p.count; ++i, k = k + 1 == p.length[j] ? 0 : k + 1)
+            wrapped[j][i] = ring[k];
+        from[j] = wrapped[j];
+    }
+
+    for (int c = 0; c < p.count; c += 8)
+    {
+        const int live = std::min (8, p.count - c);
+        const __mmask8 liveMask = (__mmask8) ((1u << live) - 1u);
+        __m256 rows[8];
+        for (int j = 0; j < 8; ++j)
+        {
+            if (j == 0 || j == 5)
+                continue;
+            const __m256 a = _mm256_maskz_loadu_ps (liveMask, from[j] + c);
+            const __m256 b = _mm256_maskz_loadu_ps (liveMask, from[j] + c + 1);
+            rows[j] = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), _mm256_set1_ps (p.steadyBlend[j])));
+        }
+
+        alignas (64) double gains[2][8];
+        const __m512d factor = _mm512_maskz_loadu_pd (liveMask, p.factors + c);
+        const __m512d sine1 = _mm512_maskz_loadu_pd (liveMask, p.sine1 + c);
+        const __m512d sine2 = _mm512_maskz_loadu_pd (liveMask, p.sine2 + c);
+        for (int m = 0; m < 2; ++m)
+        {
+            const int j = swaying[m];
+            const __m256i length = _mm256_set1_epi32 (p.length[j]);
+            __m512d len = _mm512_mul_pd (_mm512_set1_pd (p.lineSamples[j]), factor);
+            len = _mm512_add_pd (len, _mm512_mul_pd (_mm512_set1_pd (p.swayA[j]), sine1));
+            len = _mm512_add_pd (len, _mm512_mul_pd (_mm512_set1_pd (p.swayB[j]), sine2));
+            const __m512d d = _mm512_max_pd (two, _mm512_min_pd (len, _mm512_set1_pd (p.longest[j])));
+            __m256i write = _mm256_add_epi32 (_mm256_set1_epi32 (p.write[j] + c), steps);
+            write = _mm256_mask_sub_epi32 (write, _mm256_cmpge_epi32_mask (write, length), write, length);
+            __m512d pos = _mm512_sub_pd (_mm512_cvtepi32_pd (write), d);
+            pos = _mm512_mask_add_pd (pos, _mm512_cmp_pd_mask (pos, zeroD, _CMP_LT_OQ), pos, _mm512_set1_pd (p.wrapAt[j]));
+            __m256i k = _mm512_cvttpd_epi32 (pos);
+            const __m256 f = _mm512_cvtpd_ps (_mm512_sub_pd (pos, _mm512_cvtepi32_pd (k)));
+            k = _mm256_mask_sub_epi32 (k, _mm256_cmpge_epi32_mask (k, length), k, length);
+            __m256i k1 = _mm256_add_epi32 (k, one);
+            k1 = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (k1, length), k1, zero);
+            const float* ring = p.store + p.start[j];
+            const __m256 a = _mm256_i32gather_ps (ring, k, 4);
+            const __m256 b = _mm256_i32gather_ps (ring, k1, 4);
+            rows[j] = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
+
+            if constexpr (! Frozen)
+            {
+                const __m512d anchor = _mm512_set1_pd (p.anchor[j]);
+                const __m512d change = _mm512_mul_pd (slope, _mm512_sub_pd (d, _mm512_set1_pd (p.anchorDelay[j])));
+                if constexpr (Order == 0)
+                {
+                    alignas (64) double ch[8];
+                    _mm512_store_pd (ch, change);
+                    for (int i = 0; i < 8; ++i)
+                        gains[m][i] = ch[i] == 0.0 ? p.anchor[j] : p.anchor[j] * std::exp (ch[i]);
+                }
+                else
+                {
+                    _mm512_store_pd (gains[m], _mm512_mask_blend_pd (_mm512_cmp_pd_mask (change, zeroD, _CMP_EQ_OQ),
+                                                                     _mm512_mul_pd (anchor, exponential8<Order> (change)), anchor));
+                }
+            }
+        }
+
+        __m256 reads[8], outs[8];
+        transpose8 (rows, reads);
+        for (int s = 0; s < live; ++s)
+        {
+            damped = _mm256_add_ps (damped, _mm256_mul_ps (_mm256_sub_ps (reads[s], damped), damp));
+            if constexpr (Frozen)
+            {
+                outs[s] = damped;
+            }
+            else
+            {
+                __m512d gain = _mm512_mask_mov_pd (steadyGain, (__mmask8) 0x01, _mm512_set1_pd (gains[0][s]));
+                gain = _mm512_mask_mov_pd (gain, (__mmask8) 0x20, _mm512_set1_pd (gains[1][s]));
+                outs[s] = _mm512_cvtpd_ps (_mm512_mul_pd (_mm512_cvtps_pd (damped), gain));
+            }
+        }
+        if (live == 8)
+            storeTransposed (outs, p.y, c);
+        else
+            storeTransposedPart (outs, live, p.y, c);
+    }
+    _mm256_storeu_ps (p.damped, damped);
+}
+
+template <bool Held>
 VORN_AVX512 void readLinesForOrder (const LinePass& p) noexcept
 {
-    switch (p.order)
+    if constexpr (Held)
     {
-        case 3:  readLinesAvx512<3, Frozen, Held> (p); break;
-        case 5:  readLinesAvx512<5, Frozen, Held> (p); break;
-        case 7:  readLinesAvx512<7, Frozen, Held> (p); break;
-        default: readLinesAvx512<0, Frozen, Held> (p); break;
+        switch (p.order)
+        {
+            case 3:  readHeldLinesAvx512<3, false> (p); break;
+            case 5:  readHeldLinesAvx512<5, false> (p); break;
+            case 7:  readHeldLinesAvx512<7, false> (p); break;
+            default: readHeldLinesAvx512<0, false> (p); break;
+        }
+    }
+    else
+    {
+        switch (p.order)
+        {
+            case 3:  readLinesAvx512<3, false> (p); break;
+            case 5:  readLinesAvx512<5, false> (p); break;
+            case 7:  readLinesAvx512<7, false> (p); break;
+            default: readLinesAvx512<0, false> (p); break;
+        }
     }
 }
 
 void readLines (const LinePass& p) noexcept
 {
     if (p.frozen)
-        p.held ? readLinesAvx512<0, true, true> (p) : readLinesAvx512<0, true, false> (p);
+        p.held ? readHeldLinesAvx512<0, true> (p) : readLinesAvx512<0, true> (p);
     else
-        p.held ? readLinesForOrder<false, true> (p) : readLinesForOrder<false, false> (p);
+        p.held ? readLinesForOrder<true> (p) : readLinesForOrder<false> (p);
+}
+
+// The scalar shimmer step's arithmetic, eight samples per pass (so its bits).
+VORN_AVX512 void runShimmer (ShimmerPass& p) noexcept
+{
+    const int length = p.length;
+    const int padded = (p.count + 7) & ~7;
+
+    for (int c = 0, w = p.write; c < p.count; ++c, w = w + 1 == length ? 0 : w + 1)
+        p.ring[w] = c == 0 ? p.previous : p.wet[c - 1];
+    for (int c = p.count; c < padded; ++c)
+        p.phases[c] = 0.0;
+
+    const __m512d one = _mm512_set1_pd (1.0), two = _mm512_set1_pd (2.0), zero = _mm512_setzero_pd();
+    const __m512d window = _mm512_set1_pd (p.window), wrap = _mm512_set1_pd ((double) length);
+    const __m512d signBit = _mm512_set1_pd (-0.0);
+    const __m256i lengths = _mm256_set1_epi32 (length), ones = _mm256_set1_epi32 (1);
+    __m256i writes = _mm256_add_epi32 (_mm256_set1_epi32 (p.write), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    writes = _mm256_mask_sub_epi32 (writes, _mm256_cmpge_epi32_mask (writes, lengths), writes, lengths);
+
+    float highPass = p.highPass;
+    const float coef = p.coef;
+    float* const heard = p.heard;
+    for (int c = 0; c < padded; c += 8)
+    {
+        const __m512d phaseNow = _mm512_load_pd (p.phases + c);
+        const __m512d writeAt = _mm512_cvtepi32_pd (writes);
+        __m256 v = _mm256_setzero_ps();
+        for (const double offset : { 0.0, 0.5 })
+        {
+            __m512d ph = _mm512_add_pd (phaseNow, _mm512_set1_pd (offset));
+            ph = _mm512_mask_sub_pd (ph, _mm512_cmp_pd_mask (ph, one, _CMP_GE_OQ), ph, one);
+            const __m512d back = _mm512_add_pd (_mm512_mul_pd (_mm512_sub_pd (one, ph), window), two);
+            __m512d pos = _mm512_sub_pd (writeAt, back);
+            pos = _mm512_mask_add_pd (pos, _mm512_cmp_pd_mask (pos, zero, _CMP_LT_OQ), pos, wrap);
+            __m256i k = _mm512_cvttpd_epi32 (pos);
+            const __m256 f = _mm512_cvtpd_ps (_mm512_sub_pd (pos, _mm512_cvtepi32_pd (k)));
+            k = _mm256_mask_sub_epi32 (k, _mm256_cmpge_epi32_mask (k, lengths), k, lengths);
+            __m256i k1 = _mm256_add_epi32 (k, ones);
+            k1 = _mm256_mask_blend_epi32 (_mm256_cmpeq_epi32_mask (k1, lengths), k1, _mm256_setzero_si256());
+            const __m256 a = _mm256_i32gather_ps (p.ring, k, 4);
+            const __m256 b = _mm256_i32gather_ps (p.ring, k1, 4);
+            const __m256 read = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
+            const __m512d tilt = _mm512_andnot_pd (signBit, _mm512_sub_pd (_mm512_mul_pd (two, ph), one));
+            const __m256 weight = _mm512_cvtpd_ps (_mm512_sub_pd (one, tilt));
+            v = _mm256_add_ps (v, _mm256_mul_ps (weight, read));
+        }
+        writes = _mm256_add_epi32 (writes, _mm256_set1_epi32 (8));
+        writes = _mm256_mask_sub_epi32 (writes, _mm256_cmpge_epi32_mask (writes, lengths), writes, lengths);
+
+        // The high-pass runs sample after sample while the next eight samples' heads are read.
+        alignas (32) float heads[8];
+        _mm256_store_ps (heads, v);
+        for (int r = 0; r < 8 && c + r < p.count; ++r)
+        {
+            highPass += (heads[r] - highPass) * coef;
+            heard[c + r] = heads[r] - highPass;
+        }
+    }
+    p.write = (p.write + p.count) % length;
+    p.highPass = highPass;
+
+    // softClip (2 z), with the scalar comparisons' handling of a NaN.
+    const __m256 three = _mm256_set1_ps (3.0f), minusThree = _mm256_set1_ps (-3.0f);
+    const __m256 c27 = _mm256_set1_ps (27.0f), c9 = _mm256_set1_ps (9.0f), twoF = _mm256_set1_ps (2.0f);
+    for (int c = 0; c < p.count; c += 8)
+    {
+        const __mmask8 live = (__mmask8) (p.count - c >= 8 ? 0xff : (1u << (p.count - c)) - 1u);
+        __m256 x = _mm256_mul_ps (twoF, _mm256_maskz_loadu_ps (live, p.heard + c));
+        const __mmask8 low = _mm256_cmp_ps_mask (x, minusThree, _CMP_LT_OQ);
+        const __mmask8 high = _mm256_cmp_ps_mask (x, three, _CMP_GT_OQ);
+        x = _mm256_mask_blend_ps (high, x, three);
+        x = _mm256_mask_blend_ps (low, x, minusThree);
+        const __m256 x2 = _mm256_mul_ps (x, x);
+        const __m256 y = _mm256_div_ps (_mm256_mul_ps (x, _mm256_add_ps (c27, x2)), _mm256_add_ps (c27, _mm256_mul_ps (c9, x2)));
+        _mm256_mask_storeu_ps (p.fed + c, live, y);
+    }
 }
 } // namespace
 #else
@@ -300,6 +543,7 @@ namespace
 {
 bool cpuHasAvx512() noexcept { return false; }
 void readLines (const LinePass&) noexcept {}
+void runShimmer (ShimmerPass&) noexcept {}
 }
 #endif
 
@@ -555,47 +799,73 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         write[j] = lineWrite[j];
     }
 
+    // The second sway restarts with the phase, as its 1.53 ratio is not a whole cycle.
+    const auto syncSway = [modStep] (Sway& first, Sway& second, double phase)
+    {
+        first.sync (twoPi * phase, twoPi * modStep);
+        second.sync (twoPi * phase * 1.53 + 1.1, twoPi * modStep * 1.53);
+    };
     Sway sway1, sway2;
-    const auto syncSway = [&]
-    {
-        sway1.sync (twoPi * modPhase, twoPi * modStep);
-        sway2.sync (twoPi * modPhase * 1.53 + 1.1, twoPi * modStep * 1.53);
-    };
-    syncSway();
-    // One sample of the sways. The second restarts with the phase, as its 1.53 ratio is not a
-    // whole cycle.
-    const auto stepSway = [&]
-    {
-        modPhase += modStep;
-        if (modPhase >= 1.0)
-        {
-            modPhase -= 1.0;
-            syncSway();
-        }
-        else
-        {
-            sway1.advance();
-            sway2.advance();
-        }
-    };
+    syncSway (sway1, sway2, modPhase);
 
     constexpr int chunk = 64;
-    std::array<double, chunk> factors;
+    std::array<double, chunk> factors, sine1, sine2;
+    alignas (64) double shimmerPhases[chunk];
     std::array<float, 8> y;
 
     for (int start = 0; start < n; start += chunk)
     {
         const int count = std::min (chunk, n - start);
 
-        // The size glide of the chunk, ahead of the samples.
+        // The size glide, the sways and the shimmer's phase over the chunk, ahead of the samples:
+        // recurrences that do not wait for one another, so they run in one loop. A glide that has
+        // come to rest (its next step rounds back to itself) stays there.
         double lowest = 3.0, highest = 0.0;
+        float gliding = smoothedSize;
+        const bool resting = gliding + (targetSize - gliding) * sizeCoef == gliding;
+        if (resting)
+        {
+            lowest = highest = std::min (row.sizeBase + row.sizeSlope * (double) gliding, 2.2);
+            std::fill (factors.begin(), factors.begin() + count, lowest);
+        }
+        double phase = modPhase, shimmerAt = shimmerPhase;
+        Sway first = sway1, second = sway2;
         for (int c = 0; c < count; ++c)
         {
-            smoothedSize += (targetSize - smoothedSize) * sizeCoef;
-            factors[(size_t) c] = std::min (row.sizeBase + row.sizeSlope * (double) smoothedSize, 2.2);
-            lowest = std::min (lowest, factors[(size_t) c]);
-            highest = std::max (highest, factors[(size_t) c]);
+            if (! resting)
+            {
+                gliding += (targetSize - gliding) * sizeCoef;
+                factors[(size_t) c] = std::min (row.sizeBase + row.sizeSlope * (double) gliding, 2.2);
+                lowest = std::min (lowest, factors[(size_t) c]);
+                highest = std::max (highest, factors[(size_t) c]);
+            }
+
+            sine1[(size_t) c] = first.sine;
+            sine2[(size_t) c] = second.sine;
+            phase += modStep;
+            if (phase >= 1.0)
+            {
+                phase -= 1.0;
+                syncSway (first, second, phase);
+            }
+            else
+            {
+                first.advance();
+                second.advance();
+            }
+
+            if (shimmer)
+            {
+                shimmerPhases[c] = shimmerAt;
+                shimmerAt += shimmerPhaseStep;
+                if (shimmerAt >= 1.0)
+                    shimmerAt -= 1.0;
+            }
         }
+        smoothedSize = gliding;
+        modPhase = phase;
+        sway1 = first;
+        sway2 = second;
 
         // A line's gain is 10^(-3 d / (r T)), so that it loses 60 dB in the decay time whatever its
         // length. The gains are anchored at the chunk's first length and moved from there by the
@@ -641,16 +911,30 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
             }
         }
 
-        // Lines longer than the chunk (all but the shimmer's, which feeds on the previous sample's
-        // wet signal) are read side by side: the input and the sways first, then the lines, then
-        // the mixing that writes them.
-        if (wideLines && cpuHasAvx512() && ! shimmer && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
+        // Lines longer than the chunk are read side by side, as no read sees a sample the chunk
+        // writes: the sways and the lines first, then the wet signal (which the shimmer feeds on,
+        // two samples late at the earliest), the input through the pre-delay and the diffusers, and
+        // last the mixing that writes the lines.
+        if (wideLines && cpuHasAvx512() && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
             && std::min ({ diffuserLength[0], diffuserLength[1], diffuserLength[2], diffuserLength[3] }) > count
-            && (int) preDelay.size() - delay > count)
+            && (int) preDelay.size() - delay > count
+            && (! shimmer || (double) shimmerRing.size() > window + (double) count + 8.0))
         {
-            // The input, through the pre-delay and the diffusers. Each stage's ring is longer than
-            // the chunk, so every read is of a sample written before it: the stages run sample
-            // after sample over the whole chunk, in runs between the rings' wraps.
+            alignas (64) float ys[8][chunk];
+            const LinePass pass { lineStore.data(), lineStart.data(), length.data(), longest.data(), wrapAt.data(),
+                                  lineSamples.data(), swayA.data(), swayB.data(), gainAnchorDelay.data(), gainAnchor.data(),
+                                  steadyBack.data(), steadyBlend.data(), steadyGain.data(), steady, freeze, order,
+                                  gainSlope, damp, count, factors.data(), sine1.data(), sine2.data(), write.data(),
+                                  damped.data(), ys };
+            readLines (pass);
+
+            alignas (64) float wetL[chunk], wetR[chunk];
+            for (int c = 0; c < count; ++c)
+            {
+                wetL[c] = 0.3f * (ys[0][c] + ys[2][c] + ys[4][c] + ys[6][c]);
+                wetR[c] = 0.3f * (ys[1][c] + ys[3][c] + ys[5][c] + ys[7][c]);
+            }
+
             alignas (64) float x[chunk];
             for (int c = 0; c < count; ++c)
             {
@@ -658,6 +942,29 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 const float right = inR != nullptr ? inR[start + c] : 0.0f;
                 x[c] = freeze ? 0.0f : (left + right) / 2.0f;
             }
+
+            // Each sample's shimmer hears the wet signal up to the sample before.
+            alignas (64) float shimmerOut[chunk];
+            if (shimmer)
+            {
+                alignas (64) float mono[chunk], fed[chunk];
+                for (int c = 0; c < count; ++c)
+                    mono[c] = (wetL[c] + wetR[c]) / 2.0f;
+                ShimmerPass shimmerPass { shimmerRing.data(), (int) shimmerRing.size(), shimmerWrite, shimmerPhases,
+                                          window, shimmerHighPass, shimmerCoef, lastWetMono, mono, count, fed, shimmerOut };
+                runShimmer (shimmerPass);
+                shimmerWrite = shimmerPass.write;
+                shimmerPhase = shimmerAt;
+                shimmerHighPass = shimmerPass.highPass;
+                for (int c = 0; c < count; ++c)
+                    x[c] += fed[c];
+            }
+            lastWetMono = (wetL[count - 1] + wetR[count - 1]) / 2.0f;
+            lastShimmerOut = 0.0f;
+
+            // The input, through the pre-delay and the diffusers. Each stage's ring is longer than
+            // the chunk, so every read is of a sample written before it: the stages run sample
+            // after sample over the whole chunk, in runs between the rings' wraps.
             {
                 const int size = (int) preDelay.size();
                 float* ringData = preDelay.data();
@@ -691,25 +998,8 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 }
             }
 
-            std::array<double, chunk> sine1, sine2;
-            for (int c = 0; c < count; ++c)
-            {
-                sine1[(size_t) c] = sway1.sine;
-                sine2[(size_t) c] = sway2.sine;
-                stepSway();
-            }
-            lastShimmerOut = 0.0f;
-
-            alignas (64) float ys[8][chunk];
-            const LinePass pass { lineStore.data(), lineStart.data(), length.data(), longest.data(), wrapAt.data(),
-                                  lineSamples.data(), swayA.data(), swayB.data(), gainAnchorDelay.data(), gainAnchor.data(),
-                                  steadyBack.data(), steadyBlend.data(), steadyGain.data(), steady, freeze, order,
-                                  gainSlope, damp, count, factors.data(), sine1.data(), sine2.data(), write.data(),
-                                  damped.data(), ys };
-            readLines (pass);
-
             // The mixing, sample after sample over the chunk, then each line's run written.
-            alignas (64) float mixed[8][chunk], feedIn[2][chunk], wetL[chunk], wetR[chunk];
+            alignas (64) float mixed[8][chunk], feedIn[2][chunk];
             for (int c = 0; c < count; ++c)
             {
                 const float a0 = ys[0][c] + ys[1][c], a1 = ys[0][c] - ys[1][c], a2 = ys[2][c] + ys[3][c], a3 = ys[2][c] - ys[3][c];
@@ -726,8 +1016,6 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 mixed[7][c] = b3 - b7;
                 feedIn[0][c] = 0.35f * x[c];
                 feedIn[1][c] = -0.35f * x[c];
-                wetL[c] = 0.3f * (ys[0][c] + ys[2][c] + ys[4][c] + ys[6][c]);
-                wetR[c] = 0.3f * (ys[1][c] + ys[3][c] + ys[5][c] + ys[7][c]);
             }
             for (size_t j = 0; j < 8; ++j)
             {
@@ -744,12 +1032,17 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                         write[j] = 0;
                 }
             }
+            if (shimmer)
+                for (int c = 0; c < count; ++c)
+                {
+                    wetL[c] += 0.7f * shimmerOut[c];
+                    wetR[c] += 0.7f * shimmerOut[c];
+                }
             for (int c = 0; c < count; ++c)
             {
                 outL[start + c] += level * wetL[c];
                 outR[start + c] += level * wetR[c];
             }
-            lastWetMono = (wetL[count - 1] + wetR[count - 1]) / 2.0f;
             continue;
         }
 
@@ -789,8 +1082,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                 }
                 const float h = x;
 
-                const double m1 = sway1.sine, m2 = sway2.sine;
-                stepSway();
+                const double m1 = sine1[(size_t) c], m2 = sine2[(size_t) c];
 
                 // One pass per line, kept scalar: the reads are scattered, and mixing scalar and vector
                 // accesses to the same few values costs more than it saves.

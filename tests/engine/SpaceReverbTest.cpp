@@ -216,34 +216,50 @@ TEST (SpaceReverb, FreshInstancesAreBitIdentical)
     }
 }
 
-// The lines read side by side give the one-at-a-time loop's bits: while the size holds (it
-// starts where the glide rests), glides (the lengths move), and frozen.
+// The lines read side by side (and SHIMMER's heads over the chunk) give the one-at-a-time loop's
+// bits at every rate, in the engine's 64-sample calls and in calls of uneven lengths: while the
+// size holds (it starts where the glide rests), frozen there, gliding down, frozen mid-glide,
+// thawed, frozen again, and gliding up with a short decay.
 TEST (SpaceReverb, SideBySideLinesGiveTheSameBits)
 {
-    const auto input = noise (48000, 0.5f, 5);
-    auto renderWith = [&input] (bool wide, SpaceReverb::Params p)
+    const std::vector<int> engineCalls { 64 };
+    const std::vector<int> unevenCalls { 64, 37, 5, 1, 63, 13, 64, 2, 30, 64, 200, 7 };
+    struct Case { double rate; const std::vector<int>* calls; };
+    const Case cases[] = { { 48000.0, &engineCalls }, { 44100.0, &unevenCalls }, { 48000.0, &unevenCalls },
+                           { 96000.0, &unevenCalls } };
+    for (const auto& c : cases)
     {
-        SpaceReverb::wideLines = wide;
-        SpaceReverb reverb;
-        reverb.prepare (48000.0);
-        Stereo out (input.size());
-        run (reverb, &input, out, p, 0, 12000);
-        p.size = 0.0f;
-        run (reverb, &input, out, p, 12000, 30000);
-        p.freeze = true;
-        run (reverb, &input, out, p, 30000, 40000);
-        p.freeze = false;
-        p.decay = 0.2f;
-        run (reverb, &input, out, p, 40000);
-        SpaceReverb::wideLines = true;
-        return out;
-    };
-    for (int type = 0; type < SpaceReverb::numTypes; ++type)
-    {
-        const auto p = paramsFor (type, 3.0f);
-        const auto reference = renderWith (false, p);
-        EXPECT_TRUE (identical (reference, renderWith (true, p))) << typeName (type);
-        EXPECT_GT (rms (reference), 1.0e-3) << typeName (type);
+        const size_t length = (size_t) c.rate;
+        const auto input = noise (length, 0.5f, 5);
+        auto renderWith = [&] (bool wide, int type)
+        {
+            juce::ScopedNoDenormals noDenormals;
+            SpaceReverb::wideLines = wide;
+            SpaceReverb reverb;
+            reverb.prepare (c.rate);
+            Stereo out (length);
+            auto p = paramsFor (type, 3.0f);
+            for (size_t i = 0, k = 0; i < length; ++k)
+            {
+                const double at = (double) i / (double) length;
+                p.size = at < 0.25 ? 0.5f : (at < 0.8 ? 0.0f : 1.0f);
+                p.freeze = (at >= 0.2 && at < 0.25) || (at >= 0.6 && at < 0.7) || (at >= 0.75 && at < 0.8);
+                p.decay = at < 0.8 ? 3.0f : 0.2f;
+                const int n = (int) std::min<size_t> ((size_t) (*c.calls)[k % c.calls->size()], length - i);
+                reverb.process (input.left.data() + i, input.right.data() + i, out.left.data() + i,
+                                out.right.data() + i, n, p);
+                i += (size_t) n;
+            }
+            SpaceReverb::wideLines = true;
+            return out;
+        };
+        for (int type = 0; type < SpaceReverb::numTypes; ++type)
+        {
+            const auto reference = renderWith (false, type);
+            EXPECT_TRUE (identical (reference, renderWith (true, type)))
+                << typeName (type) << " at " << c.rate << (c.calls == &unevenCalls ? " in uneven calls" : "");
+            EXPECT_GT (rms (reference), 1.0e-3) << typeName (type) << " at " << c.rate;
+        }
     }
 }
 
