@@ -38,6 +38,8 @@ TEST (EngineRealtime, NoAllocationInProcess)
         { "grid", [] (Engine& e, ParamValues& v) { loadFive (e); v = withDenseDrops (v); v[row::grid] = 1.0f; v[row::chaos] = 0.5f; } },
         { "live", [] (Engine& e, ParamValues& v) { v[row::source] = 1.0f; v[row::freeze] = 0.0f; }, true },
         { "shimmer", [] (Engine& e, ParamValues& v) { loadFive (e); v = withDenseDrops (v); v[row::spaceType] = 4.0f; } },
+        { "spring", [] (Engine& e, ParamValues& v) { loadFive (e); v = withDenseDrops (v); v[row::spaceType] = 3.0f; } },
+        { "hall", [] (Engine& e, ParamValues& v) { loadFive (e); v = withDenseDrops (v); v[row::spaceType] = 0.0f; } },
         { "audition", [] (Engine& e, ParamValues&) { putOnThread (e, 0, makeSyntheticThread()); },
           false, [] (Engine& e, int chunk)
           {
