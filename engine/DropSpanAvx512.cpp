@@ -114,6 +114,8 @@ namespace
         const double r0 = s.readPos, step = s.step;
         const bool forward = step >= 0.0;
         const int ahead = s.ahead;
+        // Lines a group of sixteen samples moves on by, and one for where it straddles.
+        const int fresh = std::min (TapLoads, (int) (16.0 * std::abs (step)) / 16 + 1);
         const __m512 gl = _mm512_set1_ps (s.gainLeft), gr = _mm512_set1_ps (s.gainRight);
         const __m512 vscale = _mm512_set1_ps (s.scale);
         const __m512 top = _mm512_set1_ps (1023.0f);
@@ -169,11 +171,13 @@ namespace
             // The frames these samples' successors read one chunk later, asked for while this
             // chunk's arithmetic runs. Spread over the loop, the requests never queue up in a burst
             // (a couple of hundred drops each start a fresh stretch of source every chunk, too many
-            // streams for the hardware to foresee).
-            const int next = std::clamp (lo + ahead, 0, frames - 1);
-            for (int line = 0; line < TapLoads; ++line)
+            // streams for the hardware to foresee). The first sixteen ask for all they will read,
+            // the others only for the lines they move into.
+            const int lines = i == 0 ? TapLoads : fresh;
+            const int from = i == 0 || ! forward ? lo + ahead : lo + ahead + 16 * (TapLoads - fresh);
+            for (int line = 0; line < lines; ++line)
             {
-                const int at = std::min (next + 16 * line, frames - 1);
+                const int at = std::clamp (from + 16 * line, 0, frames - 1);
                 _mm_prefetch ((const char*) (left + at), _MM_HINT_T0);
                 if (Stereo)
                     _mm_prefetch ((const char*) (right + at), _MM_HINT_T0);
