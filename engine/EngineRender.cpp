@@ -170,7 +170,7 @@ namespace
             return false;
 
         const int done = body (src.left, src.right, r0, step, age, scale, table, level, gainLeft, gainRight,
-                               busL, busR, from, count);
+                               busL, busR, from, count, z);
         renderInside<Stereo> (src.left, src.right, r0, step, age, scale, table, level, gainLeft, gainRight,
                               busL, busR, from, done, count);
         readPos = wrapPosition (r0 + (double) count * step, zd);
@@ -190,7 +190,7 @@ namespace
     template <bool Stereo>
     int renderFours (const float* srcL, const float* srcR, double r0, double step, int age, float scale,
                      const float* table, const float* level, float gainLeft, float gainRight,
-                     float* busL, float* busR, int from, int count) noexcept
+                     float* busL, float* busR, int from, int count, int /*frames*/) noexcept
     {
         const __m128 half = _mm_set1_ps (0.5f);
         const __m128 gl = _mm_set1_ps (gainLeft), gr = _mm_set1_ps (gainRight);
@@ -276,8 +276,9 @@ namespace
     __attribute__ ((target ("avx2")))
     int renderEights (const float* srcL, const float* srcR, double r0, double step, int age, float scale,
                       const float* table, const float* level, float gainLeft, float gainRight,
-                      float* busL, float* busR, int from, int count) noexcept
+                      float* busL, float* busR, int from, int count, int frames) noexcept
     {
+        const int ahead = (int) ((double) count * step);
         const __m256 gl = _mm256_set1_ps (gainLeft), gr = _mm256_set1_ps (gainRight);
         const __m256 vscale = _mm256_set1_ps (scale);
         const __m256 top = _mm256_set1_ps (1023.0f);
@@ -298,6 +299,17 @@ namespace
             const __m256 t = _mm256_insertf128_ps (_mm256_castps128_ps256 (t0), t1, 1);
             const __m256i k = _mm256_inserti128_si256 (_mm256_castsi128_si256 (k0), k1, 1);
             _mm256_store_si256 ((__m256i*) first, _mm256_sub_epi32 (k, _mm256_set1_epi32 (1)));
+
+            // What these samples' successors read a chunk later, asked for between the arithmetic
+            // as the AVX-512 kernel does.
+            const int nearest = std::clamp (std::min (first[0], first[7]) + ahead, 0, frames - 1);
+            const int furthest = std::clamp (std::max (first[0], first[7]) + 3 + ahead, 0, frames - 1);
+            for (int at = nearest; at < furthest + 16; at += 16)
+            {
+                _mm_prefetch ((const char*) (srcL + std::min (at, furthest)), _MM_HINT_T0);
+                if (Stereo)
+                    _mm_prefetch ((const char*) (srcR + std::min (at, furthest)), _MM_HINT_T0);
+            }
 
             const __m256i ages = _mm256_add_epi32 (_mm256_set1_epi32 (age), n);
             const __m256 f = _mm256_mul_ps (_mm256_cvtepi32_ps (ages), vscale);
@@ -466,23 +478,26 @@ void Engine::renderDrops (int n) noexcept
         {
             const float scale = 1024.0f / (float) d.length;
             const float* table = windows[d.shape];
-            bool done = false, wide = false;
+            bool done = false, askedAhead = false;
             if (vectorRendering >= 3)
             {
                 DropSpan span { src.left, src.right, src.frames, stereo, d.readPos, d.step, d.age, scale, table, level,
                                 d.gainLeft, d.gainRight, busL, busR, from, count, (int) ((double) n * d.step) };
                 done = renderDropSpanAvx512 (span);
-                wide = done;
+                askedAhead = done;
                 if (done)
                     d.readPos = wrapPosition (d.readPos + (double) count * d.step, (double) src.frames);
             }
 #if VORN_ENGINE_AVX2
             if (! done && vectorRendering >= 2 && cpuHasAvx2())
+            {
                 done = stereo
                     ? renderSpanVector<true> (renderEights<true>, src, d.readPos, d.step, d.age, scale, table, level,
                                               d.gainLeft, d.gainRight, busL, busR, from, count)
                     : renderSpanVector<false> (renderEights<false>, src, d.readPos, d.step, d.age, scale, table, level,
                                                d.gainLeft, d.gainRight, busL, busR, from, count);
+                askedAhead = done;
+            }
 #endif
 #if VORN_ENGINE_SSE
             if (! done && vectorRendering >= 1)
@@ -500,8 +515,8 @@ void Engine::renderDrops (int n) noexcept
                                      busL, busR, from, count);
             d.age += count;
 #if VORN_ENGINE_SSE
-            // The AVX-512 kernel asks for a full chunk's next frames itself, spread over its loop.
-            if (! (wide && count == n))
+            // The AVX-512 and AVX2 loops ask for a full chunk's next frames themselves, spread over the loop.
+            if (! (askedAhead && count == n))
                 prefetchSpan (src, stereo, d.readPos, d.step, n);
 #endif
         }
