@@ -48,7 +48,13 @@ void Engine::fillSnapshot (const ParamValues& values, const CallValues& cv) noex
         }
         const float x = std::clamp ((float) d.age / (float) std::max (d.length, 1), 0.0f, 1.0f);
         const float streamLevel = d.stream >= 0 ? voices[(size_t) d.stream].level : mainLevel;
-        out.level = (std::abs (d.gainLeft) + std::abs (d.gainRight)) * windowValue (d.shape, x) * streamLevel * 1.25f;
+        // The window from the table the drops sound with (within a thousandth of the curve), not
+        // a cosine for each of up to 64 drops every call.
+        const float* table = windows[d.shape];
+        const float f = x * (float) kWindowSize;
+        const int i = std::min ((int) f, kWindowSize - 1);
+        const float w = table[i] + (f - (float) i) * (table[i + 1] - table[i]);
+        out.level = (std::abs (d.gainLeft) + std::abs (d.gainRight)) * w * streamLevel * 1.25f;
         out.start = d.startFraction;
         out.length = d.spanFraction;
         out.pitch = d.pitch;

@@ -330,6 +330,35 @@ TEST (EngineMixer, SnapshotFields)
     }
 }
 
+TEST (EngineMixer, SnapshotLevelsFollowEachShapesWindow)
+{
+    for (int shape = 0; shape < 4; ++shape)
+    {
+        auto e = preparedEngine();
+        putOnThread (*e, 1, makeSine (500.0, 96000));
+        auto v = dropsOnlyValues();
+        v[row::thread] = 1.0f;
+        v[row::density] = 40.0f;
+        v[row::size] = 700.0f;
+        v[row::shape] = (float) shape;
+        run (*e, v, 30000);
+        const auto s = readSnapshot (*e);
+        ASSERT_GT (s.dropCount, 4) << shape;
+        for (int i = 0, k = 0; i < s.dropCount; ++i, ++k)
+        {
+            while (! e->drops[(size_t) k].active)
+                ++k;
+            const auto& d = e->drops[(size_t) k];
+            const float x = std::clamp ((float) d.age / (float) d.length, 0.0f, 1.0f);
+            // The display reads the window from the table the drops sound with: within a
+            // thousandth of the curve where it is steepest (the 3% edges of the last shape).
+            const float scale = (std::abs (d.gainLeft) + std::abs (d.gainRight)) * e->mainLevel * 1.25f;
+            EXPECT_NEAR (s.drops[(size_t) i].level, scale * Engine::windowValue (shape, x), 1e-3f * scale)
+                << shape << " drop " << k;
+        }
+    }
+}
+
 TEST (EngineMixer, LiveDropDisplayPositionStaysInRange)
 {
     auto e = preparedEngine();
