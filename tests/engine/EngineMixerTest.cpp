@@ -13,6 +13,17 @@ InputFn constantInput (float l, float r)
 }
 
 double db (double ratio) { return 20.0 * std::log10 (ratio); }
+
+// A sine on thread 2 and drops of it alone, as dense and long as asked.
+ParamValues sineDropsOnThread2 (Engine& e, float density, float sizeMs)
+{
+    putOnThread (e, 1, makeSine (500.0, 96000));
+    auto v = dropsOnlyValues();
+    v[row::thread] = 1.0f;
+    v[row::density] = density;
+    v[row::size] = sizeMs;
+    return v;
+}
 }
 
 TEST (EngineMixer, DryMixAndVolumeFigures)
@@ -297,12 +308,7 @@ TEST (EngineMixer, AuditionVoice)
 TEST (EngineMixer, SnapshotFields)
 {
     auto e = preparedEngine();
-    putOnThread (*e, 1, makeSine (500.0, 96000));
-    auto v = dropsOnlyValues();
-    v[row::thread] = 1.0f;
-    v[row::density] = 120.0f;
-    v[row::size] = 2000.0f;
-    run (*e, v, 48000);
+    run (*e, sineDropsOnThread2 (*e, 120.0f, 2000.0f), 48000);
     const auto s = readSnapshot (*e);
     EXPECT_GT (e->activeDrops, 64);
     EXPECT_EQ (s.dropCount, 64);
@@ -335,11 +341,7 @@ TEST (EngineMixer, SnapshotLevelsFollowEachShapesWindow)
     for (int shape = 0; shape < 4; ++shape)
     {
         auto e = preparedEngine();
-        putOnThread (*e, 1, makeSine (500.0, 96000));
-        auto v = dropsOnlyValues();
-        v[row::thread] = 1.0f;
-        v[row::density] = 40.0f;
-        v[row::size] = 700.0f;
+        auto v = sineDropsOnThread2 (*e, 40.0f, 700.0f);
         v[row::shape] = (float) shape;
         run (*e, v, 30000);
         const auto s = readSnapshot (*e);
