@@ -22,7 +22,6 @@ struct DropSpan
     float* busL;
     float* busR;
     int from, count;
-    int ahead;              // frames between a sample's read and the read one chunk later
 };
 
 // The drop renderer's arithmetic sixteen samples at a time with AVX-512, in the scalar loop's

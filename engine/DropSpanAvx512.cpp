@@ -113,7 +113,8 @@ namespace
         const int count = s.count;
         const double r0 = s.readPos, step = s.step;
         const bool forward = step >= 0.0;
-        const int ahead = s.ahead;
+        // Frames between a sample's read and its successor's one chunk later.
+        const int ahead = (int) ((double) count * step);
         // Lines a group of sixteen samples moves on by, and one for where it straddles.
         const int fresh = std::min (TapLoads, (int) (16.0 * std::abs (step)) / 16 + 1);
         const __m512 gl = _mm512_set1_ps (s.gainLeft), gr = _mm512_set1_ps (s.gainRight);

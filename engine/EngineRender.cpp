@@ -482,7 +482,7 @@ void Engine::renderDrops (int n) noexcept
             if (vectorRendering >= 3)
             {
                 DropSpan span { src.left, src.right, src.frames, stereo, d.readPos, d.step, d.age, scale, table, level,
-                                d.gainLeft, d.gainRight, busL, busR, from, count, (int) ((double) n * d.step) };
+                                d.gainLeft, d.gainRight, busL, busR, from, count };
                 done = renderDropSpanAvx512 (span);
                 askedAhead = done;
                 if (done)
