@@ -596,9 +596,12 @@ void SpaceReverb::prepare (double sampleRate)
     // Each stage's inputs are the previous stage's outputs, so only the first stage keeps its own.
     dispersionIn.assign ((size_t) (dispersionSlots * springLines), 0.0f);
     dispersionOut.assign ((size_t) (dispersionStages * dispersionSlots * springLines), 0.0f);
+    dispersionEdge.assign ((size_t) ((dispersionStages + 1) * 8 * springLines + 16), 0.0f);
+    dispersionEdgeCurrent = false;
 
     const int springLength = nextPowerOfTwo ((int) std::floor (0.12 * r) + 64);
-    springStore.assign ((size_t) (springLength * springLines), 0.0f);
+    // Eight slots past the last ring, so a run read at a ring's end stays inside the allocation.
+    springStore.assign ((size_t) (springLength * springLines + 8), 0.0f);
     for (size_t k = 0; k < springs.size(); ++k)
     {
         springs[k].start = (int) k * springLength;
@@ -654,6 +657,7 @@ void SpaceReverb::reset()
     std::fill (dispersionIn.begin(), dispersionIn.end(), 0.0f);
     std::fill (dispersionOut.begin(), dispersionOut.end(), 0.0f);
     dispersionSlot = 0;
+    dispersionEdgeCurrent = false;
 
     std::fill (chirpRing.begin(), chirpRing.end(), 0.0f);
     chirpWrite = 0;

@@ -179,6 +179,10 @@ private:
 
     std::vector<float> dispersionIn, dispersionOut;
     int dispersionSlot = 0;
+    // Whole chunks carry the last eight samples of every stage from one chunk to the next here,
+    // compact, and leave the rings behind until a pass needs them.
+    std::vector<float> dispersionEdge;
+    bool dispersionEdgeCurrent = false;
 
     std::vector<float> chirpRing;
     int chirpWrite = 0;

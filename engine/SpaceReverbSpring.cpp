@@ -180,6 +180,13 @@ void disperseStages (std::array<float, 4>* values, int runtimeCount, float* firs
 
 
 #if VORN_SPRING_AVX512
+// The dispersion's edge is read a register at a time; its allocation has a register to spare.
+float* alignedEdge (std::vector<float>& store) noexcept
+{
+    const auto at = reinterpret_cast<std::uintptr_t> (store.data());
+    return store.data() + ((64 - (at & 63)) & 63) / sizeof (float);
+}
+
 bool springHasAvx512() noexcept
 {
     static const bool has = __builtin_cpu_supports ("avx512f");
@@ -241,115 +248,143 @@ private:
 
 // The 80 stages over a whole chunk, four samples of the four lines in one register. A stage's
 // recursion reaches `delay` samples back, so with a delay of 4 to 8 the four samples of a group
-// depend only on the two groups before it, which each row keeps in a ring of three. Groups run
-// skewed one stage apart, so several chains overlap instead of waiting on each other; every value
+// depend only on the two groups before it at the same stage. A batch of groups runs skewed one
+// stage apart, so a group finds what it needs of the two before it still in registers, made one
+// and two steps earlier: the chains overlap instead of waiting on stores and loads. Every value
 // sees the same operations in the same order as on the pass path, so the bits are the same.
 class WideDispersion
 {
 public:
     static constexpr int stages = 80;
     static constexpr int rows = stages + 1;     // row 0: the first stage's inputs
-    static constexpr int inFlight = 4;
+    static constexpr int inFlight = 8;
 
-    VORN_SPRING_WIDE static void run (std::array<float, 4>* values, int groups, float* firstInputs, float* outputs,
-                                      int firstSlot, int delay) noexcept
+    // Every row of the two groups before the next sample, the older first.
+    using Edge = float (*)[2][16];
+
+    VORN_SPRING_WIDE static void fetchEdge (Edge edge, const float* firstInputs, const float* outputs, int nextSlot) noexcept
     {
-        alignas (64) float history[rows][3][16];
-        const int oldest = (firstSlot - 8) & 31;
+        const int oldest = (nextSlot - 8) & 31;
         for (int row = 0; row < rows; ++row)
         {
-            // Groups -2 and -1 sit in ring entries 1 and 2.
             const float* ring = row == 0 ? firstInputs : outputs + (row - 1) * 128;
             if (oldest <= 24)
             {
-                _mm512_store_ps (history[row][1], _mm512_loadu_ps (ring + oldest * 4));
-                _mm512_store_ps (history[row][2], _mm512_loadu_ps (ring + oldest * 4 + 16));
+                std::memcpy (edge[row], ring + oldest * 4, sizeof edge[row]);
                 continue;
             }
             for (int m = 0; m < 8; ++m)
-                std::memcpy (&history[row][1 + m / 4][(m % 4) * 4], ring + ((oldest + m) & 31) * 4, 4 * sizeof (float));
+                std::memcpy (&edge[row][m / 4][(m % 4) * 4], ring + ((oldest + m) & 31) * 4, 4 * sizeof (float));
         }
+    }
 
+    // The edge back into the stages' rings, for passes that read them.
+    VORN_SPRING_WIDE static void leaveEdge (Edge edge, float* firstInputs, float* outputs, int nextSlot) noexcept
+    {
+        for (int row = 0; row < rows; ++row)
+            for (int k = 0; k < 2; ++k)
+                store (row == 0 ? firstInputs : outputs + (row - 1) * 128, nextSlot - 8 + 4 * k, _mm512_load_ps (edge[row][k]));
+    }
+
+    // Groups of four samples from `values` on; the edge moves on to the last two of them.
+    VORN_SPRING_WIDE static void run (std::array<float, 4>* values, int groups, Edge edge, int delay) noexcept
+    {
         // Lanes of the two groups before, concatenated, that lie `delay` samples behind the group.
         alignas (64) std::int32_t pick[16];
         for (int j = 0; j < 16; ++j)
             pick[j] = 4 * (8 - delay) + j;
         const __m512i behind = _mm512_load_si512 (pick);
 
-        // Later passes read at most `delay` samples back, so only the last two groups need their
-        // slots in the stages' rings.
-        Rows rows { history, firstInputs, outputs, firstSlot, groups - 2, behind };
         int first = 0;
         for (; first + inFlight <= groups; first += inFlight)
-            batch<inFlight> (rows, values, first);
-        switch (groups - first)
+            batch<inFlight> (values + 4 * first, behind, edge);
+        for (const int size : { 4, 2, 1 })
         {
-            case 3: batch<3> (rows, values, first); break;
-            case 2: batch<2> (rows, values, first); break;
-            case 1: batch<1> (rows, values, first); break;
-            default: break;
+            if (first + size > groups)
+                continue;
+            switch (size)
+            {
+                case 4:  batch<4> (values + 4 * first, behind, edge); break;
+                case 2:  batch<2> (values + 4 * first, behind, edge); break;
+                default: batch<1> (values + 4 * first, behind, edge); break;
+            }
+            first += size;
         }
     }
 
 private:
-    struct Rows
+    VORN_SPRING_WIDE __attribute__ ((always_inline)) static inline __m512 allpass (__m512 x, __m512 past, __m512 b) noexcept
     {
-        float (*history)[3][16];
-        float* firstInputs;
-        float* outputs;
-        int firstSlot;
-        int keptFrom;
-        __m512i behind;
-    };
-
-    // One stage of one group: x the group's values entering the stage, past the stage's inputs
-    // `delay` samples back (the stage before's outputs there).
-    VORN_SPRING_WIDE __attribute__ ((always_inline)) static inline void
-    step (const Rows& r, int g, int stage, __m512& x, __m512& past) noexcept
-    {
-        const int older = (g + 1) % 3, newer = (g + 2) % 3, own = g % 3;
-        if (stage == 0)
-        {
-            past = _mm512_permutex2var_ps (_mm512_load_ps (r.history[0][older]), r.behind,
-                                           _mm512_load_ps (r.history[0][newer]));
-            _mm512_store_ps (r.history[0][own], x);
-            if (g >= r.keptFrom)
-                store (r.firstInputs, r.firstSlot + 4 * g, x);
-        }
-        const __m512 b = _mm512_permutex2var_ps (_mm512_load_ps (r.history[stage + 1][older]), r.behind,
-                                                 _mm512_load_ps (r.history[stage + 1][newer]));
-        const __m512 y = _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (_mm512_set1_ps (-0.6f), x), past),
-                                        _mm512_mul_ps (_mm512_set1_ps (0.6f), b));
-        _mm512_store_ps (r.history[stage + 1][own], y);
-        if (g >= r.keptFrom)
-            store (r.outputs + stage * 128, r.firstSlot + 4 * g, y);
-        x = y;
-        past = b;
+        return _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (_mm512_set1_ps (-0.6f), x), past),
+                              _mm512_mul_ps (_mm512_set1_ps (0.6f), b));
     }
 
-    // Count groups, each a stage behind the one before it.
+    // Count groups from `values` on, group j a stage behind group j - 1. y holds each group's
+    // latest output, older the one before it, past what entered its stage `delay` samples back.
+    // The edge's row of a stage is read before the batch's last two groups overwrite it.
     template <int count>
-    VORN_SPRING_WIDE static void batch (const Rows& r, std::array<float, 4>* values, int first) noexcept
+    VORN_SPRING_WIDE static void batch (std::array<float, 4>* values, __m512i behind, Edge edge) noexcept
     {
-        __m512 x[count], past[count];
+        __m512 y[count], older[count], past[count];
         for (int j = 0; j < count; ++j)
-            x[j] = _mm512_loadu_ps (values[4 * (first + j)].data());
-
-        for (int t = 0; t < count - 1; ++t)
-            for (int j = 0; j <= t; ++j)
-                step (r, first + j, t - j, x[j], past[j]);
-        for (int t = count - 1; t < stages; ++t)
+            y[j] = _mm512_loadu_ps (values[4 * j].data());
+        for (int j = 0; j < count; ++j)
         {
-#pragma GCC unroll 4
-            for (int j = 0; j < count; ++j)
-                step (r, first + j, t - j, x[j], past[j]);
+            const __m512 a = j >= 2 ? y[j - 2] : _mm512_load_ps (edge[0][j]);
+            const __m512 b = j >= 1 ? y[j - 1] : _mm512_load_ps (edge[0][1]);
+            past[j] = _mm512_permutex2var_ps (a, behind, b);
+            older[j] = y[j];
         }
-        for (int t = stages; t < stages + count - 1; ++t)
-            for (int j = t - stages + 1; j < count; ++j)
-                step (r, first + j, t - j, x[j], past[j]);
+        keep (edge[0], y);
+
+        int t = 0;
+        for (; t < count - 1; ++t)
+            tick<count, false> (t, behind, edge, y, older, past);
+        for (; t < stages; ++t)
+            tick<count, true> (t, behind, edge, y, older, past);
+        for (; t < stages + count - 1; ++t)
+            tick<count, false> (t, behind, edge, y, older, past);
 
         for (int j = 0; j < count; ++j)
-            _mm512_storeu_ps (values[4 * (first + j)].data(), x[j]);
+            _mm512_storeu_ps (values[4 * j].data(), y[j]);
+    }
+
+    // Group j takes stage t - j; from the last group down, so each reads its neighbours' outputs of
+    // the step before.
+    template <int count, bool everyGroup>
+    VORN_SPRING_WIDE __attribute__ ((always_inline)) static inline void
+    tick (int t, __m512i behind, Edge edge, __m512 (&y)[count], __m512 (&older)[count], __m512 (&past)[count]) noexcept
+    {
+#pragma GCC unroll 16
+        for (int j = count - 1; j >= 0; --j)
+        {
+            const int stage = t - j;
+            if (! everyGroup && stage < 0)
+                continue;
+            if (! everyGroup && stage >= stages)
+            {
+                older[j] = y[j];
+                continue;
+            }
+            const __m512 a = j >= 2 ? older[j - 2] : _mm512_load_ps (edge[stage + 1][j]);
+            const __m512 b = j >= 1 ? y[j - 1] : _mm512_load_ps (edge[stage + 1][1]);
+            const __m512 own = _mm512_permutex2var_ps (a, behind, b);
+            older[j] = y[j];
+            y[j] = allpass (y[j], past[j], own);
+            past[j] = own;
+            if (count == 1)
+                _mm512_store_ps (edge[stage + 1][0], b);
+            if (j >= count - 2)
+                _mm512_store_ps (edge[stage + 1][j - (count - 2)], y[j]);
+        }
+    }
+
+    // A row of the batch's last two groups for the next; a batch of one moves the newer up.
+    template <int count>
+    VORN_SPRING_WIDE static void keep (float (*row)[16], const __m512 (&y)[count]) noexcept
+    {
+        _mm512_store_ps (row[0], count >= 2 ? y[count >= 2 ? count - 2 : 0] : _mm512_load_ps (row[1]));
+        _mm512_store_ps (row[1], y[count - 1]);
     }
 
     // Four samples into a stage's ring of 32 slots, split where the ring wraps.
@@ -378,16 +413,29 @@ void SpaceReverb::disperse (std::array<float, springLines>* values, int count) n
     const int delay = dispersionDelay;
 
 #if VORN_SPRING_AVX512
+    auto* const edge = reinterpret_cast<WideDispersion::Edge> (alignedEdge (dispersionEdge));
     if (count > dispersionDelay)
     {
         // A whole chunk: groups of four side by side, the rest of the chunk in one pass after them.
+        if (! dispersionEdgeCurrent)
+            WideDispersion::fetchEdge (edge, first, outputs, dispersionSlot);
         const int groups = count / 4;
-        WideDispersion::run (values, groups, first, outputs, dispersionSlot, delay);
+        WideDispersion::run (values, groups, edge, delay);
+        dispersionEdgeCurrent = true;
         const int done = 4 * groups;
         if (done < count)
+        {
+            WideDispersion::leaveEdge (edge, first, outputs, dispersionSlot + done);
+            dispersionEdgeCurrent = false;
             disperseStages<0> (values + done, count - done, first, outputs, (dispersionSlot + done) & 31, delay,
                                dispersionStages);
+        }
         return;
+    }
+    if (dispersionEdgeCurrent)
+    {
+        WideDispersion::leaveEdge (edge, first, outputs, dispersionSlot);
+        dispersionEdgeCurrent = false;
     }
 #endif
 
@@ -636,14 +684,41 @@ VORN_SPRING_WIDE __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
     const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odds = _mm512_add_epi32 (evens, _mm512_set1_epi32 (1));
 
+    // Lanes of the four samples' first, and where each lane's neighbours sit in two runs of eight
+    // of each spring side by side.
+    const __m512i springOfLane = _mm512_setr_epi32 (0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+    alignas (64) std::int32_t olderPicks[16], newerPicks[16];
+    for (int lane = 0; lane < 16; ++lane)
+    {
+        const int k = lane % springLines;
+        olderPicks[lane] = (k / 2) * 16 + (k % 2) * 8 + lane / springLines;
+        newerPicks[lane] = olderPicks[lane] + 1;
+    }
+    const __m512i olderPick = _mm512_load_si512 (olderPicks), newerPick = _mm512_load_si512 (newerPicks);
+    const __m512i runEnd = _mm512_set1_epi32 (springs[0].mask - 4);
+
     auto taps = [&] (__m512i write, __m512d jLow, __m512d jHigh) VORN_SPRING_WIDE
     {
         const TapSplit a = splitTap (jLow), b = splitTap (jHigh);
-        const __m512i behind = _mm512_sub_epi32 (write, joinHalves (a.whole, b.whole));
+        const __m512i whole = joinHalves (a.whole, b.whole);
+        const __m512i behind = _mm512_sub_epi32 (write, whole);
         const __m512i nearAt = _mm512_and_si512 (behind, mask);
-        const __m512i second = _mm512_add_epi32 (start, _mm512_and_si512 (_mm512_sub_epi32 (behind, _mm512_set1_epi32 (1)), mask));
+        const __m512i farAt = _mm512_and_si512 (_mm512_sub_epi32 (behind, _mm512_set1_epi32 (1)), mask);
+        const __m512i second = _mm512_add_epi32 (start, farAt);
         __m512 near, far;
-        if (_mm512_cmpeq_epi32_mask (nearAt, _mm512_setzero_si512()) == 0)
+        if (_mm512_cmpneq_epi32_mask (whole, _mm512_permutexvar_epi32 (springOfLane, whole)) == 0
+            && _mm512_cmpgt_epi32_mask (farAt, runEnd) == 0)
+        {
+            // Each spring's four samples read one run of its ring: the same whole samples behind,
+            // no wrap within five slots. One load of eight a spring, both neighbours by permutes.
+            const __m128i at = _mm512_castsi512_si128 (second);
+            auto run = [store] (int from) VORN_SPRING_WIDE { return _mm256_loadu_ps (store + from); };
+            const __m512 firstTwo = joinHalves (run (_mm_cvtsi128_si32 (at)), run (_mm_extract_epi32 (at, 1)));
+            const __m512 lastTwo = joinHalves (run (_mm_extract_epi32 (at, 2)), run (_mm_extract_epi32 (at, 3)));
+            near = _mm512_permutex2var_ps (firstTwo, newerPick, lastTwo);
+            far = _mm512_permutex2var_ps (firstTwo, olderPick, lastTwo);
+        }
+        else if (_mm512_cmpeq_epi32_mask (nearAt, _mm512_setzero_si512()) == 0)
         {
             // Both neighbours in one 64-bit read, the older first, where no ring wraps between them.
             const __m512 early = _mm512_castpd_ps (_mm512_i32gather_pd (_mm512_castsi512_si256 (second), store, 4));
