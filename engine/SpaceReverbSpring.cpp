@@ -776,9 +776,22 @@ VORN_SPRING_WIDE __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
         const __m512d j = _mm512_sub_pd (_mm512_mul_pd (_mm512_cvtps_pd (_mm256_load_ps (chunk.sizeFactor + c)), chirpLength), one);
         const TapSplit t = splitTap (_mm512_max_pd (_mm512_min_pd (longestChirp, j), one));
         const __m256i behind = _mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (chirpWrite + c), ramp), t.whole);
-        const __m256 near = _mm256_i32gather_ps (chirpRing.data(), _mm256_and_si256 (behind, chirpMasks), 4);
-        const __m256 far = _mm256_i32gather_ps (chirpRing.data(),
-                                                _mm256_and_si256 (_mm256_sub_epi32 (behind, _mm256_set1_epi32 (1)), chirpMasks), 4);
+        const __m256i farAt = _mm256_and_si256 (_mm256_sub_epi32 (behind, _mm256_set1_epi32 (1)), chirpMasks);
+        __m256 near, far;
+        const int firstFar = _mm_cvtsi128_si32 (_mm256_castsi256_si128 (farAt));
+        const __m256i firstWhole = _mm256_permutevar8x32_epi32 (t.whole, _mm256_setzero_si256());
+        if (_mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (t.whole, firstWhole))) == 0xff
+            && firstFar <= chirpMask - 8)
+        {
+            // The same whole samples behind for all eight and no wrap: two runs of the ring.
+            far = _mm256_loadu_ps (chirpRing.data() + firstFar);
+            near = _mm256_loadu_ps (chirpRing.data() + firstFar + 1);
+        }
+        else
+        {
+            near = _mm256_i32gather_ps (chirpRing.data(), _mm256_and_si256 (behind, chirpMasks), 4);
+            far = _mm256_i32gather_ps (chirpRing.data(), farAt, 4);
+        }
         const __m256 tap = _mm256_add_ps (near, _mm256_mul_ps (_mm256_sub_ps (far, near), t.fraction));
         _mm256_store_ps (chunk.chirp + c, _mm256_add_ps (_mm256_load_ps (chunk.direct + c), tap));
     }
