@@ -229,6 +229,20 @@ public:
         ++t;
     }
 
+    // A step with every stage inside the chunk: sample t enters, sample t - 15 leaves.
+    VORN_SPRING_WIDE __attribute__ ((always_inline)) inline void stepInside() noexcept
+    {
+        const __m512 a = _mm512_set1_ps (0.55f);
+        const __m512 x = _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (y),
+                                                                   _mm512_castps_si512 (_mm512_set1_ps (values[t])), 15));
+        y = _mm512_sub_ps (_mm512_add_ps (_mm512_mul_ps (a, x), x1), _mm512_mul_ps (a, y1));
+        x1 = x;
+        y1 = y;
+        const __m128 last = _mm512_extractf32x4_ps (y, 3);
+        _mm_store_ss (values + t - 15, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
+        ++t;
+    }
+
     VORN_SPRING_WIDE void finish() noexcept
     {
         while (t < count + 15)
@@ -865,7 +879,13 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkOut (float* outL, float* outR, int
         ChirpWavefront chirp (chunk.chirp, count, chirpX1.data(), chirpY1.data());
         for (int t = 0; t < 15; ++t)
             chirp.step();
-        for (int c = 0; c < count; ++c)
+        int c = 0;
+        for (; c + 15 < count; ++c)
+        {
+            chirp.stepInside();
+            output (c);
+        }
+        for (; c < count; ++c)
         {
             chirp.step();
             output (c);
