@@ -387,7 +387,7 @@ private:
             y[j] = allpass (y[j], past[j], own);
             past[j] = own;
             if (count == 1)
-                _mm512_store_ps (edge[stage + 1][0], b);
+                _mm512_store_ps (edge[stage + 1][0], b);     // the newer moves up, as keep does
             if (j >= count - 2)
                 _mm512_store_ps (edge[stage + 1][j - (count - 2)], y[j]);
         }
@@ -397,7 +397,10 @@ private:
     template <int count>
     VORN_SPRING_WIDE static void keep (float (*row)[16], const __m512 (&y)[count]) noexcept
     {
-        _mm512_store_ps (row[0], count >= 2 ? y[count >= 2 ? count - 2 : 0] : _mm512_load_ps (row[1]));
+        if constexpr (count >= 2)
+            _mm512_store_ps (row[0], y[count - 2]);
+        else
+            _mm512_store_ps (row[0], _mm512_load_ps (row[1]));
         _mm512_store_ps (row[1], y[count - 1]);
     }
 
@@ -698,8 +701,8 @@ VORN_SPRING_WIDE __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
     const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odds = _mm512_add_epi32 (evens, _mm512_set1_epi32 (1));
 
-    // Lanes of the four samples' first, and where each lane's neighbours sit in two runs of eight
-    // of each spring side by side.
+    // For each lane, the lane of its spring's first sample; and where each lane's neighbours sit
+    // in the runs of eight read for the four springs, two runs a register.
     const __m512i springOfLane = _mm512_setr_epi32 (0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
     alignas (64) std::int32_t olderPicks[16], newerPicks[16];
     for (int lane = 0; lane < 16; ++lane)
