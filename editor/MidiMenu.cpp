@@ -7,12 +7,12 @@ juce::PopupMenu midiMenu (const MidiMenuFacts& facts)
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (facts.description + "  |  MIDI");
-    menu.addItem (1, "MIDI LEARN  -  then move a knob or fader on your controller");
+    menu.addItem (midiMenuLearn, juce::String ("MIDI LEARN") + midiLearnHint);
     // The link named as the mapping names it, so a note or an NRPN link does not read as a CC.
     if (facts.link.isNotEmpty())
-        menu.addItem (2, "FORGET MIDI  (" + facts.link + ")");
+        menu.addItem (midiMenuForget, "FORGET MIDI  (" + facts.link + ")");
     if (facts.learnPending)
-        menu.addItem (3, "CANCEL MIDI LEARN");
+        menu.addItem (midiMenuCancel, "CANCEL MIDI LEARN");
     return menu;
 }
 

@@ -15,7 +15,18 @@ struct MidiMenuFacts
     bool learnPending = false;
 };
 
-// The menu: 1 learn, 2 forget the link (only with one), 3 cancel the waiting learn (only then).
+// The menu's items, as its handler hears them; forget only with a link, cancel only while a
+// learn waits.
+enum MidiMenuItem
+{
+    midiMenuLearn = 1,
+    midiMenuForget = 2,
+    midiMenuCancel = 3
+};
+
+// What follows "MIDI LEARN" in every menu that offers it.
+inline const char* const midiLearnHint = "  -  then move a knob or fader on your controller";
+
 juce::PopupMenu midiMenu (const MidiMenuFacts& facts);
 
 } // namespace vorn::tessiva::ui

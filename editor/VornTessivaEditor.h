@@ -209,7 +209,7 @@ public:
     // menu here (the component clicked and its target).
     std::function<void (juce::Component&, int target)> onMidiMenu;
     // Shows a control's MIDI menu through showMenu, attached to the control; the handler hears
-    // 1 learn, 2 forget, 3 cancel, never a dismissal. For the MIDI mapping's onMidiMenu.
+    // the chosen MidiMenuItem, never a dismissal. For the MIDI mapping's onMidiMenu.
     void showMidiMenuOf (juce::Component& control, const vorn::tessiva::ui::MidiMenuFacts& facts,
                          std::function<void (int)> handler);
     // Whether a MIDI learn is armed (the MIDI mapping answers); a message then stays until it ends.

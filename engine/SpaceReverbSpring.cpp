@@ -568,7 +568,7 @@ VORN_SPRING_WIDE inline void storeRun (float* ring, int mask, int at, __m512 v, 
             ring[(at + i) & mask] = lanes[i];
 }
 
-// 2 softClip (x) for sixteen lanes, with softClip's own limits (a NaN passes through them).
+// Twice softClip (x) for sixteen lanes, with softClip's own limits (a NaN passes through them).
 VORN_SPRING_WIDE inline __m512 twiceSoftClip (__m512 x) noexcept
 {
     const __m512 three = _mm512_set1_ps (3.0f);

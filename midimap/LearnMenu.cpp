@@ -18,8 +18,7 @@ MenuShower& midiMenuShower()
 namespace
 {
 
-constexpr int kLearn = 1, kForget = 2, kCancel = 3, kFirstOfMany = 100;
-const juce::String kLearnHint { "  -  then move a knob or fader on your controller" };
+constexpr int kFirstOfMany = 100;
 
 // The link a target's FORGET line names: the first in listing order, user layer first.
 std::optional<vorn::MidiMap::Link> shownLink (const vorn::MidiMap& map, int target)
@@ -82,11 +81,11 @@ MidiMenuFacts midiMenuFacts (VornTessivaProcessor& processor, int target)
 void answerMidiMenu (VornTessivaProcessor& processor, int target, const juce::String& label, int result,
                      const Status& status)
 {
-    if (result == kLearn)
+    if (result == midiMenuLearn)
         learn (processor, target, label, status);
-    else if (result == kForget)
+    else if (result == midiMenuForget)
         forget (processor, target, label, status);
-    else if (result == kCancel)
+    else if (result == midiMenuCancel)
         cancel (processor, status);
 }
 
@@ -109,16 +108,16 @@ void showMidiMenuFor (VornTessivaProcessor& processor, std::vector<int> targets,
     for (int k = 0; k < (int) targets.size(); ++k)
     {
         const auto name = processor.describeMidiTarget (targets[(size_t) k]);
-        menu.addItem (kFirstOfMany + 2 * k, "MIDI LEARN " + name + kLearnHint);
+        menu.addItem (kFirstOfMany + 2 * k, "MIDI LEARN " + name + midiLearnHint);
         if (const auto link = shownLink (map, targets[(size_t) k]))
             menu.addItem (kFirstOfMany + 2 * k + 1,
                           "FORGET MIDI " + name + "  (" + vorn::MidiMap::describeControl (*link) + ")");
     }
     if (map.learnTarget.load() >= 0)
-        menu.addItem (kCancel, "CANCEL MIDI LEARN");
+        menu.addItem (midiMenuCancel, "CANCEL MIDI LEARN");
 
     present (shower, menu, attachTo, [&processor, targets = std::move (targets), status = std::move (status)] (int result) {
-        if (result == kCancel)
+        if (result == midiMenuCancel)
         {
             cancel (processor, status);
             return;

@@ -28,7 +28,7 @@ using Status = std::function<void (const juce::String&)>;
 // What one target's menu shows: its name, its first link (user layer first) in describeControl's
 // words, and whether a learn is armed.
 MidiMenuFacts midiMenuFacts (VornTessivaProcessor& processor, int target);
-// The answer to one target's menu: 1 learn, 2 forget, 3 cancel; anything else does nothing.
+// The answer to one target's menu (a MidiMenuItem); anything else does nothing.
 // `label` is the target's name as the menu showed it. An empty status callback keeps it quiet.
 void answerMidiMenu (VornTessivaProcessor& processor, int target, const juce::String& label, int result,
                      const Status& status);

@@ -40,7 +40,7 @@ void VornTessivaProcessor::runMidi()
         midiFileNotice = {};
     }
 
-    // 1. A learn that is taking long, or that met a key, is explained once of each kind.
+    // First, a learn that is taking long, or that met a key, is explained once of each kind.
     auto hint = Hint::none;
     if (links.learnTarget.load() >= 0)
     {
@@ -56,7 +56,7 @@ void VornTessivaProcessor::runMidi()
         }
     }
 
-    // 2. A learned link: announced below, and written to the file now.
+    // Then a learned link: announced below, and written to the file now.
     std::optional<vorn::MidiMap::Link> learned;
     if (const int posted = links.learnedLink.exchange (0); posted > 0)
     {
@@ -88,7 +88,7 @@ void VornTessivaProcessor::runMidi()
         learned = link;
     }
 
-    // 3. The mailboxes, emptied once per tick: only the last action and program survive.
+    // Last, the mailboxes, emptied once per tick: only the last action and program survive.
     const int action = links.pendingAction.exchange (-1);
     const int program = links.pendingProgram.exchange (-1);
 

@@ -149,7 +149,8 @@ int main (int argc, char** argv)
         { vorn::bench::Scenario::init, "init" }, { vorn::bench::Scenario::dense, "dense" },
         { vorn::bench::Scenario::keys, "keys" }, { vorn::bench::Scenario::live, "live" },
     };
-    // 0 the scalar loop, then each vector path (a path the CPU lacks falls back to the next one down).
+    // The first path is the scalar loop, then each vector path (one the CPU lacks falls back to the
+    // next one down).
     const int paths = argc > 2 ? std::atoi (argv[2]) : 4;
     for (const auto& s : scenarios)
         for (int path = 0; path < paths; ++path)
