@@ -5,6 +5,8 @@
 #include "editor/LearnMenu.h"
 #include "processor/VornTessivaProcessor.h"
 
+#include <cstdio>
+
 // Files: VornTessivaEditor.cpp (the frame: construction, sizing, status line, timer),
 // EditorControls.cpp (the builders and every control), EditorLayout.cpp (the canvas geometry),
 // EditorPainting.cpp (the canvas painting), EditorDocks.cpp (RANDOM and RESET),
@@ -29,7 +31,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     setUpHeader();
     setUpOverlays();
 
-    settings = ui::openEditorSettings();
+    settings = ui::openEditorSettings ([this] (const juce::String& notice) { proc.holdNotice (notice); });
     currentSkin() = settings->getIntValue ("skin", 1) != 0 ? Skin::space : Skin::vorn;
     look.applyColours();
 
@@ -122,5 +124,11 @@ void VornTessivaEditor::say (const juce::String& text)
 {
     statusText = text;
     statusMs = clock();
+    // The window check also prints each status line, so the application tests can read it.
+    if (vorn::fit::windowCheckOn())
+    {
+        std::printf ("VORN STATUS  %s\n", text.toRawUTF8());
+        std::fflush (stdout);
+    }
     content.repaint (juce::Rectangle<int> (200, 48, 600, 15).getIntersection (content.getLocalBounds()));
 }
