@@ -5,7 +5,10 @@
 work=$(mktemp -d)
 export HOME="$work/home"
 unset XDG_CONFIG_HOME
-mkdir -p "$HOME/.config"
+# The one-copy lock lives in the runtime folder: a private one, never the real user's.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME/.config" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 export JACK_DEFAULT_SERVER="vorn-app-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 settings="$HOME/.config/VORN MIRREL.settings"
@@ -35,8 +38,9 @@ start_servers() {
     for _ in $(seq 50); do timeout 5 jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
     timeout 5 jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start"
 
-    # Xvfb picks a free display itself and writes its number once it is ready.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+    # Xvfb picks a free display itself and writes its number once it is ready; like a desktop's
+    # server it keeps what clients made (atoms among it) when the last one goes.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" > "$work/xvfb.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
@@ -72,4 +76,81 @@ quit_app() {
     [ "$rc" = 0 ] || fail "the application exited with $rc"
     # The JACK server sees the client go a moment later.
     for _ in $(seq 50); do timeout 5 jack_lsp 2>/dev/null | grep -q "VORN MIRREL" || break; sleep 0.1; done
+}
+
+# The application's window, once it is mapped (up to 10 s).
+find_window() {
+    wid=""
+    for _ in $(seq 100); do
+        wid=$(xdotool search --onlyvisible --name "^VORN MIRREL$" 2>/dev/null | head -1)
+        [ -n "$wid" ] && return 0
+        sleep 0.1
+    done
+    fail "no window appeared"
+}
+
+# Where the 1000 x 864 canvas lies in the window: scaled as a whole and centred (ox, oy, scale).
+canvas_place() {
+    local geometry
+    # A window that was made again (a title bar switched later) is looked for anew.
+    geometry=$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null) || { find_window; geometry=$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null); }
+    eval "$geometry"
+    read -r ox oy scale <<< "$(awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN {
+        s = w / 1000; if (h / 864 < s) s = h / 864
+        printf "%d %d %f\n", int((w - 1000 * s) / 2), int((h - 864 * s) / 2), s }')"
+}
+# A canvas point in the window's pixels.
+at() { awk -v x="$1" -v y="$2" -v ox="$ox" -v oy="$oy" -v s="$scale" 'BEGIN { printf "%d %d\n", ox + x * s, oy + y * s }'; }
+
+# Waits until the window is painted and holds still: the same size and the same header for three
+# looks in a row (up to 10 s), so a click lands on what the person would see.
+wait_settled() {
+    find_window
+    local last="" same=0 now
+    for _ in $(seq 50); do
+        canvas_place
+        read -r hx hy <<< "$(at 262 10)"
+        now="${WIDTH:-} ${HEIGHT:-} $(import -window "$wid" -crop "400x40+$hx+$hy" +repage ppm:- 2>/dev/null | md5sum)"
+        if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last="$now"; fi
+        [ "$same" -ge 2 ] && return 0
+        sleep 0.2
+    done
+    fail "the window never held still"
+}
+
+# Asks the application to end one way: INT (Ctrl+C), TERM (a session ending) or close (the
+# window's close request); then expects a clean exit, as quit_app does.
+end_app() {
+    case "$1" in
+        INT | TERM) kill -s "$1" "$app_pid" ;;
+        close) "$window_tool" close "$wid" || fail "could not ask the window to close" ;;
+    esac
+    for _ in $(seq 200); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$app_pid" 2>/dev/null; then
+        kill -KILL "$app_pid"
+        fail "the application did not end within 20 s after $1"
+    fi
+    wait "$app_pid"
+    local rc=$?
+    [ "$rc" = 0 ] || fail "the application exited with $rc after $1"
+    for _ in $(seq 50); do timeout 5 jack_lsp 2>/dev/null | grep -q "VORN MIRREL" || break; sleep 0.1; done
+}
+
+# Starts openbox on the display, as a desktop's window manager, and waits until it manages.
+start_window_manager() {
+    openbox --sm-disable > "$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    pids+=("$wm_pid")
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start"
+}
+stop_window_manager() {
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
 }
