@@ -34,17 +34,16 @@ mkdir -p "$shot_dir"
 import -window root "$shot_dir/standalone.png" > "$work/import.log" 2>&1 \
     || fail "could not take a screenshot of the window"
 
-# The ">" preset arrow clicked as a user would: the preset's name in the header changes. The
-# editor's 1000 x 864 canvas sits at the bottom of the window, centred, inside a 4 px border.
-wid=$(xdotool search --name "VORN MIRREL" 2>/dev/null | head -1)
-[ -n "$wid" ] || fail "no window to click"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-ex=$(( (WIDTH - 1000) / 2 )); ey=$(( HEIGHT - 864 - 4 ))
-header="400x40+$(( ex + 262 ))+$(( ey + 10 ))"
+# The ">" preset arrow clicked as a user would, once the window is painted and holds still: the
+# preset's name in the header changes within 10 s, however busy the machine is.
+wait_settled
+read -r hx hy <<< "$(at 262 10)"
+header="$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 400 * s, 40 * s }')+$hx+$hy"
 import -window "$wid" -crop "$header" +repage "$work/before.png" > "$work/import.log" 2>&1 || fail "could not see the header"
-xdotool mousemove --window "$wid" $(( ex + 501 )) $(( ey + 29 )) click 1
+read -r x y <<< "$(at 501 29)"
+xdotool mousemove --window "$wid" "$x" "$y" click 1
 changed=0
-for _ in $(seq 20); do
+for _ in $(seq 100); do
     sleep 0.1
     import -window "$wid" -crop "$header" +repage "$work/after.png" > "$work/import.log" 2>&1 || continue
     diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
