@@ -5,14 +5,18 @@
 //   vorn_window_tool cover                   opens a window over the whole screen and waits to be killed
 //   vorn_window_tool above <window> <other>  succeeds when the window is stacked above the other
 //   vorn_window_tool viewable <window>       succeeds when the window is mapped and shown
+//   vorn_window_tool look <window> x y w h   prints a hash of that part's pixels and its number of
+//                                            colours (up to 65)
 //   vorn_window_tool atoms                   makes the window-manager protocol atoms exist, as a
 //                                            desktop's window manager does: the framework only
 //                                            asks for a close request when they already exist
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -120,6 +124,28 @@ int above (Display* display, Window window, Window other)
     return at >= 0 && otherAt >= 0 && at > otherAt ? 0 : 1;
 }
 
+// A cheap look at a part of the window (the server sends only that part): a hash of its pixels
+// and how many colours it shows.
+int look (Display* display, Window window, int x, int y, int w, int h)
+{
+    XImage* image = XGetImage (display, window, x, y, (unsigned) w, (unsigned) h, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 1;
+    unsigned long hash = 1469598103934665603ul;
+    std::vector<unsigned long> colours;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            const unsigned long pixel = XGetPixel (image, i, j);
+            hash = (hash ^ pixel) * 1099511628211ul;
+            if (colours.size() <= 64 && std::find (colours.begin(), colours.end(), pixel) == colours.end())
+                colours.push_back (pixel);
+        }
+    XDestroyImage (image);
+    std::printf ("%016lx %zu\n", hash, colours.size());
+    return 0;
+}
+
 int viewable (Display* display, Window window)
 {
     XWindowAttributes attributes {};
@@ -133,7 +159,7 @@ int main (int argc, char** argv)
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr || argc < 2)
     {
-        std::fprintf (stderr, "usage: vorn_window_tool close|where|viewable <window> | above <window> <other> | cover | atoms\n");
+        std::fprintf (stderr, "usage: vorn_window_tool close|where|viewable <window> | above <window> <other> | look <window> x y w h | cover | atoms\n");
         return 2;
     }
     const char* command = argv[1];
@@ -150,6 +176,8 @@ int main (int argc, char** argv)
     if (std::strcmp (command, "close") == 0) return close (display, window);
     if (std::strcmp (command, "where") == 0) return where (display, window);
     if (std::strcmp (command, "viewable") == 0) return viewable (display, window);
+    if (std::strcmp (command, "look") == 0 && argc >= 7)
+        return look (display, window, std::atoi (argv[3]), std::atoi (argv[4]), std::atoi (argv[5]), std::atoi (argv[6]));
     if (std::strcmp (command, "above") == 0 && argc >= 4) return above (display, window, idOf (argv[3]));
     return 2;
 }

@@ -45,6 +45,9 @@ start_servers() {
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(head -1 "$work/display")"
+    # The window-manager protocol atoms exist from the start, as on a desktop, so the application
+    # takes close requests and answers pings.
+    if [ -n "${window_tool:-}" ]; then "$window_tool" atoms || fail "could not reach the display"; fi
 }
 
 # Starts the application and waits until its JACK client has registered its ports.
@@ -102,16 +105,37 @@ canvas_place() {
 # A canvas point in the window's pixels.
 at() { awk -v x="$1" -v y="$2" -v ox="$ox" -v oy="$oy" -v s="$scale" 'BEGIN { printf "%d %d\n", ox + x * s, oy + y * s }'; }
 
-# Waits until the window is painted and holds still: the same size and the same header for three
-# looks in a row (up to 10 s), so a click lands on what the person would see.
+# A look at the header (the preset's name and its arrows): a hash of its pixels and its number
+# of colours. Only that part travels from the X server, which a busy machine can spare.
+header_look() {
+    local hx hy hw hh
+    read -r hx hy <<< "$(at 262 10)"
+    read -r hw hh <<< "$(awk -v s="$scale" 'BEGIN { printf "%d %d\n", 400 * s, 40 * s }')"
+    if [ -n "${window_tool:-}" ]; then
+        "$window_tool" look "$wid" "$hx" "$hy" "$hw" "$hh" 2>/dev/null
+    else
+        import -window "$wid" -crop "${hw}x$hh+$hx+$hy" +repage ppm:- 2>/dev/null | md5sum | sed 's/ .*/ 65/'
+    fi
+}
+
+# Waits until the window is painted and holds still: its editor has ticked (the window check's
+# FIT line, when it is on), the header shows more than a plain fill, and the size and the header
+# stay the same for three looks in a row (up to 30 s on a busy machine), so a click lands on
+# what the person would see.
 wait_settled() {
     find_window
-    local last="" same=0 now
-    for _ in $(seq 50); do
+    local last="" same=0 now hash colours
+    for _ in $(seq 150); do
         canvas_place
-        read -r hx hy <<< "$(at 262 10)"
-        now="${WIDTH:-} ${HEIGHT:-} $(import -window "$wid" -crop "400x40+$hx+$hy" +repage ppm:- 2>/dev/null | md5sum)"
-        if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last="$now"; fi
+        read -r hash colours <<< "$(header_look)"
+        now="${WIDTH:-} ${HEIGHT:-} ${hash:-}"
+        if [ "$now" = "$last" ] && [ "${colours:-0}" -gt 8 ] \
+            && { ! grep -q "^VORN WINDOW" "$work/app.log" || grep -q "^VORN FIT" "$work/app.log"; }; then
+            same=$((same + 1))
+        else
+            same=0
+        fi
+        last="$now"
         [ "$same" -ge 2 ] && return 0
         sleep 0.2
     done

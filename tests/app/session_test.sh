@@ -15,7 +15,6 @@ cc=20
 target=40   # VOLUME
 
 start_servers
-"$window_tool" atoms || fail "could not reach the display"
 for way in INT TERM close; do
     cp "$work/fresh.settings" "$settings"
     grep -q filterState "$settings" && fail "the settings hold a state before the first run"
