@@ -243,11 +243,13 @@ void VornTessivaProcessor::writeThreads (juce::ValueTree& root) const
     {
         juce::ValueTree thread ("THREAD");
         thread.setProperty ("slot", slot, nullptr);
+        // Only the built-in sound is named as the factory's: a sound without a file of its own
+        // would otherwise come back after a restart as a sound it never was.
         if (const auto sound = slotSound (slot))
         {
             if (sound->path.isNotEmpty())
                 thread.setProperty ("file", sound->path, nullptr);
-            else
+            else if (sound->factory)
                 thread.setProperty ("factory", true, nullptr);
         }
         else if (slotFiles[(size_t) slot].isNotEmpty())
@@ -314,7 +316,7 @@ void VornTessivaProcessor::restoreThreads (const juce::ValueTree& threads, const
         {
             // The factory sound already on the thread stays the very same sound.
             auto current = slotSound (slot);
-            if (current == nullptr || current->path.isNotEmpty())
+            if (current == nullptr || ! current->factory)
                 current = makeFactoryThread (getSampleRate() > 0.0 ? getSampleRate() : 48000.0);
             putThread (slot, std::move (current));
         }
