@@ -354,12 +354,21 @@ void VornTessivaProcessor::readMidiState (const juce::ValueTree& midiMapTree, co
     midiThru.exchange (flag ("thru", false));
     midiOutChannel.exchange (integer ("outChannel", 1, 1, 16));
 
-    const bool keepFile = ! stateRestored && midiFileIsNewerThanState();
+    // Only a file that holds the links as they are is worth more than the state: a damaged one
+    // left the map empty, and keeping that would wipe every link the state holds.
+    const bool keepFile = ! stateRestored && midiMap->fileHoldsLinks && midiFileIsNewerThanState();
     stateRestored = true;
 
     // The state's links become the map and are written to its file at once.
     if (midiMapTree.isValid() && ! keepFile)
-        midiMap->fromTree (midiMapTree, true);
+    {
+        // A refusal not yet told no longer started the session without links.
+        if (midiFileNotice.isNotEmpty() && ! midiMap->fileHoldsLinks)
+            midiFileNotice = "MIDI  |  THE MIDI MAP FILE COULD NOT BE READ  |  THE SESSION'S OWN LINKS STAND";
+        midiMap->fromTree (midiMapTree, false);
+        if (! midiMap->saveDefault())
+            midiWriteNotice = "MIDI  |  " + midiMap->notWritten();
+    }
 }
 
 bool VornTessivaProcessor::midiFileIsNewerThanState() const
