@@ -1,6 +1,7 @@
 #include "editor/CanvasText.h"
 
 #include "engine/Sample.h"
+#include "engine/UpperCase.h"
 #include "look/Legible.h"
 #include "look/Skin.h"
 
@@ -23,7 +24,7 @@ juce::Rectangle<float> countsArea (juce::Rectangle<int> mixerZone)
 
 juce::String threadCaption (const Sample* sound)
 {
-    return sound == nullptr ? juce::String ("EMPTY") : sound->name.toUpperCase().substring (0, 6);
+    return sound == nullptr ? juce::String ("EMPTY") : upperCase (sound->name).substring (0, 6);
 }
 
 juce::Colour labelColour()

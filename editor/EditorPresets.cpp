@@ -3,6 +3,7 @@
 
 #include "engine/FactoryPresets.h"
 #include "engine/SafeFiles.h"
+#include "engine/UpperCase.h"
 #include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -64,7 +65,7 @@ void VornTessivaEditor::showPresetMenu()
         if (id <= 999)
         {
             e.proc.loadFactoryPreset (id - 1);
-            e.say ("PRESET  |  " + e.proc.presetName.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+            e.say ("PRESET  |  " + upperCase (e.proc.presetName) + "  |  UNDO BRINGS BACK WHAT YOU HAD");
             return;
         }
         const int j = id - 1000;
@@ -89,7 +90,7 @@ void VornTessivaEditor::showPresetMenu()
         e.proc.addHeldStep (previous);
         e.proc.original.reset();
         e.proc.showingOriginal = false;
-        e.say ("PRESET  |  " + name.toUpperCase());
+        e.say ("PRESET  |  " + upperCase (name));
     });
 }
 
@@ -97,7 +98,7 @@ void VornTessivaEditor::stepPreset (int delta)
 {
     const int n = (int) getFactoryPresets().size();
     proc.loadFactoryPreset (((delta + n + proc.factory) % n + n) % n);
-    say ("PRESET  |  " + proc.presetName.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    say ("PRESET  |  " + upperCase (proc.presetName) + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }
 
 void VornTessivaEditor::savePreset()
@@ -133,10 +134,10 @@ void VornTessivaEditor::presetFileChosen (const juce::File& chosen)
         {
             proc.presetName = before.name;
             proc.factory = before.factory;
-            say ("SAVE  |  COULD NOT WRITE " + file.getFileName().toUpperCase());
+            say ("SAVE  |  COULD NOT WRITE " + upperCase (file.getFileName()));
             return;
         }
-        say ("SAVED  |  " + name.toUpperCase() + "  |  MY PRESETS");
+        say ("SAVED  |  " + upperCase (name) + "  |  MY PRESETS");
     };
 
     // The chooser's own warning is off and the extension may only now have been set: ask here.
@@ -146,7 +147,7 @@ void VornTessivaEditor::presetFileChosen (const juce::File& chosen)
         return;
     }
     juce::Component::SafePointer<VornTessivaEditor> safe (this);
-    ask ("Replace " + name + "?", "A preset named " + name + " is already in MY PRESETS. Replace it with these settings?",
+    ask ("REPLACE " + upperCase (name) + "?", "A preset named " + name + " is already in MY PRESETS. Replace it with these settings?",
          [safe, write] (bool yes)
     {
         if (safe != nullptr && yes)
