@@ -47,7 +47,7 @@ void VornTessivaEditor::setUpMenus()
     };
     ask = [] (const juce::String& title, const juce::String& question, std::function<void (bool)> done)
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, question, "REPLACE", "CANCEL",
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title, question, "REPLACE", "CANCEL",
                                             nullptr, juce::ModalCallbackFunction::create ([done] (int r) { done (r != 0); }));
     };
     freeArea = [this] { return vorn::fit::freeArea (this); };
