@@ -13,8 +13,9 @@ namespace vorn::tessiva::ui
 
 juce::String countsText (int sounding, bool keysOn, int keyVoices)
 {
-    return juce::String (sounding) + " DROPS"
-         + (keysOn ? "   " + juce::String (keyVoices) + " KEYS" : juce::String ("   THE MIRREL FORMS ON ITS OWN"));
+    return juce::String (sounding) + (sounding == 1 ? " DROP" : " DROPS")
+         + (keysOn ? "   " + juce::String (keyVoices) + (keyVoices == 1 ? " KEY" : " KEYS")
+                   : juce::String ("   THE MIRREL FORMS ON ITS OWN"));
 }
 
 juce::Rectangle<float> countsArea (juce::Rectangle<int> mixerZone)
