@@ -1,6 +1,7 @@
 // The questions and name dialogs the framework draws for us, painted headless in each skin.
 #include "look/LookAndFeel.h"
 #include "look/Skin.h"
+#include "support/LentScreen.h"
 #include "support/Pictures.h"
 #include "support/Pixels.h"
 
@@ -11,28 +12,6 @@ using vorn::test::near;
 
 namespace
 {
-// Without a display the framework knows no monitor, and an alert window measures itself against
-// one: lend it a screen for the test.
-struct LentScreen
-{
-    LentScreen()
-    {
-        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
-        had = displays.displays;
-        if (displays.displays.isEmpty())
-        {
-            juce::Displays::Display screen;
-            screen.totalArea = screen.userArea = { 0, 0, 1920, 1080 };
-            screen.isMain = true;
-            screen.scale = 1.0;
-            screen.dpi = 96.0;
-            displays.displays.add (screen);
-        }
-    }
-    ~LentScreen() { const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays = had; }
-    juce::Array<juce::Displays::Display> had;
-};
-
 class AlertWindows : public ::testing::Test
 {
 protected:
@@ -43,7 +22,7 @@ protected:
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
-    LentScreen screen;
+    vorn::test::LentScreen screen;
     LookAndFeel look;
 };
 } // namespace
