@@ -79,6 +79,20 @@ juce::TextLayout LookAndFeel::tooltipLayout (const juce::String& text, float max
 void LookAndFeel::applyColours()
 {
     const auto& p = palette();
+    // What the framework draws without an override of ours (the file chooser's own dialog, its
+    // lists and scroll bars) takes its colours from the skin too; the table below then holds.
+    using UI = juce::LookAndFeel_V4::ColourScheme::UIColour;
+    auto scheme = getCurrentColourScheme();
+    scheme.setUIColour (UI::windowBackground, p[1]);
+    scheme.setUIColour (UI::widgetBackground, p[3]);
+    scheme.setUIColour (UI::menuBackground, p[3]);
+    scheme.setUIColour (UI::outline, p[2]);
+    scheme.setUIColour (UI::defaultText, p[8]);
+    scheme.setUIColour (UI::defaultFill, p[4]);
+    scheme.setUIColour (UI::highlightedText, p[3]);
+    scheme.setUIColour (UI::highlightedFill, p.at (8, 0xd9));
+    scheme.setUIColour (UI::menuText, p[8]);
+    setColourScheme (scheme);
     setColour (juce::ResizableWindow::backgroundColourId, p[0]);
     setColour (juce::PopupMenu::backgroundColourId, p[3]);
     setColour (juce::PopupMenu::textColourId, p[8]);

@@ -110,3 +110,25 @@ TEST_F (AlertWindows, ANameDialogIsThePanelWithTheSkinsField)
         }
     }
 }
+
+TEST_F (AlertWindows, TheFileChoosersOwnDialogTakesTheSkinsColours)
+{
+    // Where the desktop offers no file dialog of its own, the framework's one is shown.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    for (auto [skin, name] : { std::pair { Skin::space, "noche" }, { Skin::vorn, "vorn" } })
+    {
+        currentSkin() = skin;
+        look.applyColours();
+        const auto& p = palette();
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                            folder.getChildFile ("night.tessiva"), nullptr, nullptr);
+        juce::FileChooserDialogBox box ("Save these settings", {}, browser, false, look.findColour (juce::ResizableWindow::backgroundColourId));
+        box.setSize (600, 440);
+        const auto image = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
+        vorn::test::writePng (image, juce::String ("chooser-") + name + ".png");
+
+        EXPECT_TRUE (near (image.getPixelAt (300, 4), p[0], 2) || near (image.getPixelAt (300, 4), p[1], 2)) << name << " " << image.getPixelAt (300, 4);
+        const auto list = box.getLocalArea (&browser, browser.getLocalBounds()).reduced (40).getCentre();
+        EXPECT_TRUE (near (image.getPixelAt (list.x, list.y), p[3], 2)) << name << " the file list " << image.getPixelAt (list.x, list.y);
+    }
+}
