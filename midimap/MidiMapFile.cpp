@@ -1,8 +1,9 @@
 // The MIDI map's tree form (the saved state's MIDI_MAP child) and the "MIDI Map.xml" file.
 #include "midimap/MidiMap.h"
 
+#include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
-#include "processor/ProductFolder.h"
+#include "engine/UpperCase.h"
 
 #include <cmath>
 #include <optional>
@@ -268,7 +269,7 @@ bool MidiMap::saveDefault() const
 
 juce::String MidiMap::notWritten() const
 {
-    return "COULD NOT WRITE " + defaultFile().getFileName().toUpperCase();
+    return "COULD NOT WRITE " + tessiva::upperCase (defaultFile().getFileName());
 }
 
 juce::String MidiMap::readDefault()

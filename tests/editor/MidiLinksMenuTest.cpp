@@ -2,8 +2,8 @@
 // unloading and the one-step undo, and the MIDI settings.
 #include "MenusFixture.h"
 
+#include "editor/LearnMenu.h"
 #include "editor/MidiMenu.h"
-#include "midimap/LearnMenu.h"
 #include "midimap/MidiMap.h"
 
 using namespace vorn::tessiva;
