@@ -714,6 +714,10 @@ TEST_F (PadPanel, ATemplatesFileNotReadWholeIsNeverWrittenOver)
         { "1,500 templates", [&] { write (numbered (1500)); }, "HOLDS MORE THAN 1000 TEMPLATES", false, true },
         { "1,000 templates and a new name", [&] { write (numbered (1000)); }, "HOLDS 1000 TEMPLATES, THE MOST IT KEEPS" },
         { "a FIFO in its place", [&] { ::mkfifo (file.getFullPathName().toRawUTF8(), 0600); }, "IS NOT A FILE" },
+        { "cut off", [&] {
+              const auto text = vorn::pad::templatesText (numbered (3));
+              file.replaceWithText (text.substring (0, text.indexOf ("\"T2\""))); },
+          "IS DAMAGED" },
     };
 
     for (const auto& c : cases)

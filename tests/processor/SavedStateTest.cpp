@@ -399,6 +399,22 @@ TEST (SavedState, RestoreReadsMidiSettingsThreadsAndShoresByTheirRules)
     EXPECT_EQ (slot (processor, 4), nullptr);
 }
 
+// A sound without a file of its own that is not TIRSA would come back as TIRSA: it is saved as
+// nothing rather than as the factory sound.
+TEST (SavedState, OnlyTirsaItselfIsSavedAsTheFactorySound)
+{
+    VornTessivaProcessor processor;
+    processor.putThread (2, vorn::test::makeSine (440.0, 4800));
+    const auto block = blockOf (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* threads = xml->getChildByName ("THREADS");
+    ASSERT_NE (threads, nullptr);
+    EXPECT_TRUE (threads->getChildElement (0)->getBoolAttribute ("factory"));
+    EXPECT_FALSE (threads->getChildElement (2)->hasAttribute ("factory"));
+    EXPECT_FALSE (threads->getChildElement (2)->hasAttribute ("file"));
+}
+
 TEST (SavedState, AStateWithoutThreadsPutsTheFactorySoundOnTheFirst)
 {
     const auto rain = writeSound ("rain.wav");
