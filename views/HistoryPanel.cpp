@@ -68,8 +68,18 @@ void HistoryPanel::View::reload()
     undoNames = undo;
     redoNames = redo;
     list.updateContent();
-    list.scrollToEnsureRowIsOnscreen (presentRow());
+    // Before the panel has a size there is nothing to scroll: its first layout shows NOW.
+    if (list.getHeight() > 0)
+        list.scrollToEnsureRowIsOnscreen (presentRow());
     list.repaint();
+}
+
+void HistoryPanel::View::showPresent()
+{
+    // NOW goes only as far down as it takes for the steps that can be redone to show above it.
+    auto* view = list.getViewport();
+    const int below = (presentRow() + 1) * list.getRowHeight() - view->getMaximumVisibleHeight();
+    view->setViewPosition (view->getViewPositionX(), std::max (0, below));
 }
 
 void HistoryPanel::View::timerCallback()
@@ -190,6 +200,7 @@ void HistoryPanel::View::resized()
     const int w = getWidth(), h = getHeight();
     list.setBounds (12, 40, std::max (0, w - 24), std::max (0, h - 84));
     closeKey.setBounds (w - 92, h - 36, 76, 24);
+    showPresent();
 }
 
 } // namespace vorn::tessiva::ui
