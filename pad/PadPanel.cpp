@@ -48,6 +48,10 @@ Panel::Panel (Engine& e, Style s, MidiLearn learn, Say sayIt)
         w->addTextEditor ("name", "MY PAD", {});
         w->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
         w->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        // Typing names the template: the field comes first in the window's focus order (it lies above
+        // the buttons, which share that order), so the window hands it the keyboard whenever it gets it.
+        auto* field = w->getTextEditor ("name");
+        field->setExplicitFocusOrder (1);
         w->setAlwaysOnTop (true);
         juce::Component::SafePointer<juce::AlertWindow> safe (w);
         w->enterModalState (true, juce::ModalCallbackFunction::create ([safe, answer] (int result)
@@ -58,6 +62,7 @@ Panel::Panel (Engine& e, Style s, MidiLearn learn, Say sayIt)
                     typed = editor->getText();
             answer (result, typed);
         }), true);
+        field->grabKeyboardFocus();
     };
 
     for (int i = 0; i < kNumAxes; ++i)
