@@ -68,7 +68,7 @@ juce::String VornTessivaEditor::currentHint() const
     }
 
     const auto& pad = *proc.padEngine;
-    if (pad.isOn() && (pad.isDriveOn() || pad.isHold()))
+    if (pad.isOn() && (padPanel != nullptr || pad.isDriveOn() || pad.isHold()))
         for (int i = 0; i < 4; ++i)
         {
             const int t = pad.target (i);

@@ -34,7 +34,7 @@ protected:
         processor.padEngine->setDrive (false);
     }
 
-    void padMoves (const char* first, const char* second)
+    void padTargets (const char* first, const char* second)
     {
         auto& pad = *processor.padEngine;
         pad.set ("corners", false);
@@ -42,7 +42,12 @@ protected:
         pad.set ("t1", second);
         pad.set ("t2", "");
         pad.set ("t3", "");
-        pad.setHold (true);
+    }
+
+    void padMoves (const char* first, const char* second)
+    {
+        padTargets (first, second);
+        processor.padEngine->setHold (true);
     }
 
     Engine::Snapshot& snapshot() { return processor.engine.snapshot; }
@@ -84,6 +89,11 @@ TEST_F (EditorTimer, TheHintLineTakesTheFirstRuleThatMatches)
         { "the pad held on DRIVE with COLOR off", [&] { padMoves ("spray", "drive"); },
           "VORN PAD MOVES DRIVE  |  COLOR IS OFF, SO NOTHING IS HEARD" },
         { "the pad on DRIVE while COLOR is on", [&] { padMoves ("spray", "drive"); setRaw (row::colorOn, 1); }, "" },
+        { "the pad panel open with X on TONE, COLOR off", [&] { padTargets ("tone", ""); e.toggleVornPad(); },
+          "VORN PAD MOVES TONE  |  COLOR IS OFF, SO NOTHING IS HEARD" },
+        { "the pad panel open with X on TONE, COLOR on", [&] { padTargets ("tone", ""); e.toggleVornPad(); setRaw (row::colorOn, 1); }, "" },
+        { "the pad panel open but the pad off", [&] { padTargets ("tone", ""); e.toggleVornPad(); processor.padEngine->set ("on", false); }, "" },
+        { "the pad on TONE, its panel closed, neither HOLD nor DRIVE", [&] { padTargets ("tone", ""); }, "" },
         { "an LFO's hint comes before the pad's",
           [&] { padMoves ("drive", ""); setRaw (row::lfo1On, 1); setRaw (row::lfo1Target, 16); },
           "LFO 1 MOVES ECHO SEND  |  ECHO IS OFF, SO NOTHING IS HEARD" },
@@ -95,6 +105,9 @@ TEST_F (EditorTimer, TheHintLineTakesTheFirstRuleThatMatches)
         c.set();
         e.tick();
         EXPECT_EQ (e.hintText, juce::String::fromUTF8 (c.hint)) << c.what;
+        if (e.padPanel != nullptr)
+            e.toggleVornPad();
+        processor.padEngine->set ("on", true);
     }
 }
 
