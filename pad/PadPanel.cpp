@@ -503,11 +503,9 @@ void Panel::sayBar (int axis)
         return;
     const int t = engine.axisTarget (axis);
     juce::String part = "NOTHING YET (CHOOSE ITS TARGET)";
+    // The value the bar has just set: the target itself takes it at the engine's next tick.
     if (t >= 0)
-    {
-        const bool valid = juce::isPositiveAndBelow (t, (int) engine.targetable.size()) && engine.targetable[(size_t) t] != nullptr;
-        part = targetName (t) + " " + engine.valueText (t, valid ? engine.targetable[(size_t) t]->getValue() : 0.0f);
-    }
+        part = targetName (t) + " " + engine.valueText (t, axisValue (axis));
     say ("PAD  |  " + axisLetter (axis) + "  " + part + "  |  DRAG UP / DOWN  |  DOUBLE-CLICK = DEFAULT");
 }
 
