@@ -270,7 +270,10 @@ TEST_F (MidiLinksMenu, TheControllersFolderIsSaidShownOnlyWhenAFileManagerOpened
         setenv ("PATH", path.toRawUTF8(), 1);
         EXPECT_EQ (e.status(), c.said) << c.what;
         EXPECT_TRUE (folder.isDirectory());
-        if (c.opener != nullptr)  // the path is one argument, whatever it holds
+        if (c.opener != nullptr)
+        {
+            // The path goes as one argument, whatever it holds.
             EXPECT_EQ (juce::File (opener.getFullPathName() + ".args").loadFileAsString(), folder.getFullPathName() + "\n") << c.what;
+        }
     }
 }

@@ -276,8 +276,10 @@ TEST_F (Overlays, AnOpenOverlayLiesAboveVaivensPadControlsAndTakesEveryClickInsi
 
         const int panelIndex = e.content.getIndexOfChildComponent (&panel);
         for (auto* child : e.content.getChildren())
+        {
             if (child->isVisible() && child != &panel)
                 EXPECT_LT (e.content.getIndexOfChildComponent (child), panelIndex) << padFirst << " " << child->getName();
+        }
 
         // Where VAIVÉN's controls lie under the panel, a press finds the panel or one of its own.
         const juce::Component* covered[] { &e.padXBar, &e.padYBar, &e.crossingBox, &e.tideRateBox };
