@@ -23,7 +23,7 @@ juce::Rectangle<float> countsArea (juce::Rectangle<int> mixerZone)
 
 juce::String threadCaption (const Sample* sound)
 {
-    return sound == nullptr ? juce::String ("EMPTY") : sound->name.toUpperCase().substring (0, 6);
+    return sound == nullptr ? juce::String ("EMPTY") : sound->name.toUpperCase().trim();
 }
 
 juce::Colour labelColour()

@@ -2,6 +2,7 @@
 
 #include "look/Legible.h"
 #include "look/LookAndFeel.h"
+#include "look/TextLine.h"
 
 namespace vorn::tessiva::ui
 {
@@ -135,12 +136,13 @@ void HistoryPanel::View::paintListBoxItem (int row, juce::Graphics& g, int width
     const auto label = row == r ? p[8] : row < r ? redoColour() : p.at (8, 0xcc);
     g.setColour (label);
     g.setFont (LookAndFeel::font (13.5f));
-    g.drawText (labelText (row), juce::Rectangle<int> (12, 1, std::max (0, std::max (0, w - 20) - 64), h),
-                juce::Justification::centredLeft, true);
+    // A step's label may carry a preset's or a sound's name, which may be cut.
+    lines::draw (g, labelText (row), juce::Rectangle<int> (12, 1, std::max (0, std::max (0, w - 20) - 64), h).toFloat(),
+                 juce::Justification::centredLeft, true);
 
     g.setColour (row < r ? redoColour() : quietText());
     g.setFont (LookAndFeel::font (12.0f));
-    g.drawText (timeText (row), juce::Rectangle<int> (10, 1, std::max (0, w - 16), h), juce::Justification::centredRight, true);
+    lines::draw (g, timeText (row), juce::Rectangle<int> (10, 1, std::max (0, w - 16), h).toFloat(), juce::Justification::centredRight);
 }
 
 void HistoryPanel::View::listBoxItemClicked (int row, const juce::MouseEvent&)
@@ -180,8 +182,8 @@ void HistoryPanel::View::paint (juce::Graphics& g)
 
     g.setColour (quietText());
     g.setFont (LookAndFeel::font (12.0f));
-    g.drawText ("CLICK A STEP TO GO THERE", juce::Rectangle<int> (16, getHeight() - 36, getWidth() - 120, 24),
-                juce::Justification::centredLeft, true);
+    lines::draw (g, "CLICK A STEP TO GO THERE", juce::Rectangle<int> (16, getHeight() - 36, getWidth() - 120, 24).toFloat(),
+                 juce::Justification::centredLeft);
 }
 
 bool HistoryPanel::View::keyPressed (const juce::KeyPress& key)

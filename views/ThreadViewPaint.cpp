@@ -1,6 +1,7 @@
 // The thread view's painting: a small landscape drawn whole from the view's own copies.
 #include "views/ThreadView.h"
 
+#include "look/TextLine.h"
 #include "processor/VornTessivaProcessor.h"
 #include "views/ShownValues.h"
 
@@ -260,9 +261,9 @@ void ThreadView::paintLiveEnds (juce::Graphics& g, const ThreadGeometry& geo, co
     g.setFont (look.data (8.5f));
     g.setColour (look[9].withAlpha ((juce::uint8) 0xcc));
     const float y = geo.rowY (0);
-    g.drawText ("8 S AGO", juce::Rectangle<float> (24.0f, y - 22.0f, 50.0f, 10.0f), juce::Justification::centredLeft, true);
-    g.drawText (frost > 0.5f ? "HELD" : "NOW", juce::Rectangle<float> (20.0f + geo.span - 40.0f, y - 22.0f, 36.0f, 10.0f),
-                juce::Justification::centredRight, true);
+    lines::draw (g, "8 S AGO", juce::Rectangle<float> (24.0f, y - 22.0f, 50.0f, 10.0f), juce::Justification::centredLeft);
+    lines::draw (g, frost > 0.5f ? "HELD" : "NOW", juce::Rectangle<float> (20.0f + geo.span - 40.0f, y - 22.0f, 36.0f, 10.0f),
+                 juce::Justification::centredRight);
 }
 
 void ThreadView::paintRowMarks (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look, int i) const
@@ -279,7 +280,9 @@ void ThreadView::paintRowMarks (juce::Graphics& g, const ThreadGeometry& geo, co
         case Label::Kind::loaded: g.setColour (prox > 0.5f ? look[9] : look.mutedText()); break;
     }
     g.setFont (look.data (9.0f));
-    g.drawText (label.text, geo.nameLabel (i), juce::Justification::centredLeft, true);
+    // A sound's or a missing file's name may be cut; the other labels are the view's own words.
+    lines::draw (g, label.text, geo.nameLabel (i), juce::Justification::centredLeft,
+                 label.kind == Label::Kind::loaded || label.kind == Label::Kind::missing);
 
     // The level knob: a track filled from the bottom with the thread's shown level.
     const float y = geo.rowY (i);
@@ -299,23 +302,22 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
     if (caption)
     {
         g.setColour (muted);
-        g.drawText (caption(), juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (geo.w - 100.0f, 0.0f), juce::jmin (12.0f, juce::jmax (geo.h - 12.0f, 0.0f))),
-                    juce::Justification::centredLeft, true);
+        lines::draw (g, caption(), juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (geo.w - 100.0f, 0.0f), juce::jmin (12.0f, juce::jmax (geo.h - 12.0f, 0.0f))),
+                     juce::Justification::centredLeft, true);
     }
 
     const float hh = juce::jmax (geo.h - 12.0f, 0.0f), bh = juce::jmin (12.0f, hh);
     g.setColour (hoverZone != Zone::outside ? muted : faint);
-    g.drawText (hintFor (hoverZone), juce::Rectangle<float> (12.0f, 8.0f + hh - bh, juce::jmax (geo.w - 20.0f, 0.0f), bh),
-                juce::Justification::centredLeft, true);
+    lines::draw (g, hintFor (hoverZone), juce::Rectangle<float> (12.0f, 8.0f + hh - bh, juce::jmax (geo.w - 20.0f, 0.0f), bh),
+                 juce::Justification::centredLeft);
 
     if (! snapshot.hasSound && ! geo.live)
     {
         const float nh = juce::jmin (18.0f, geo.band);
         g.setFont (look.font (12.0f));
         g.setColour (look[11]);
-        g.drawText ("NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
-                    juce::Rectangle<float> (2.0f, geo.top + geo.band - nh, juce::jmax (geo.w, 0.0f), nh),
-                    juce::Justification::centred, true);
+        lines::draw (g, "NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
+                     juce::Rectangle<float> (2.0f, geo.top + geo.band - nh, juce::jmax (geo.w, 0.0f), nh), juce::Justification::centred);
     }
 
     if (dragHover)

@@ -62,7 +62,7 @@ TEST_F (EditorTimer, TheHintLineTakesTheFirstRuleThatMatches)
     const Case cases[] {
         { "nothing wrong", [] {}, "" },
         { "live, nothing in, even at MIX 0", [&] { setRaw (row::source, 1); setRaw (row::mix, 0); },
-          "LIVE, NO SOUND IN YET  |  PUT MIRREL ON A TRACK THAT PLAYS, OR SOURCE: SAMPLE" },
+          "LIVE, NO SOUND IN YET  |  PLAY INTO ITS TRACK, OR SOURCE: SAMPLE" },
         { "missing sound on thread 1", [&] { processor.slotFiles[0] = "/gone.wav"; setRaw (row::thread, 0.4f); },
           "THIS THREAD IS MISSING  |  CLICK ITS NAME > FIND IT AGAIN" },
         { "missing sound on the rounded thread", [&] { processor.slotFiles[2] = "/gone.wav"; setRaw (row::thread, 1.6f); },
@@ -72,7 +72,7 @@ TEST_F (EditorTimer, TheHintLineTakesTheFirstRuleThatMatches)
           "MIX 0  |  ONLY THE DRY IS HEARD" },
         { "MIX 0, DRY off", [&] { setRaw (row::mix, 0); setRaw (row::dryOn, 0); }, "MIX 0, DRY OFF  |  NOTHING IS HEARD" },
         { "KEYS on, no note", [&] { setRaw (row::keysOn, 1); },
-          "KEYS ON  |  PLAY A NOTE (OR TURN KEYS OFF: THE MIRREL FORMS ON ITS OWN)" },
+          "KEYS ON  |  PLAY A NOTE (OR KEYS OFF: THE MIRREL FORMS ON ITS OWN)" },
         { "KEYS on, a note playing", [&] { setRaw (row::keysOn, 1); snapshot().keyVoices = 2; }, "" },
         { "KEYS off in a stopped song", [&] { snapshot().forming = false; },
           "KEYS OFF  |  THE MIRREL FORMS WHILE THE SONG PLAYS" },

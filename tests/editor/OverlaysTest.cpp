@@ -278,7 +278,9 @@ TEST_F (Overlays, AnOpenOverlayLiesAboveVaivensPadControlsAndTakesEveryClickInsi
         for (auto* child : e.content.getChildren())
         {
             if (child->isVisible() && child != &panel)
+            {
                 EXPECT_LT (e.content.getIndexOfChildComponent (child), panelIndex) << padFirst << " " << child->getName();
+            }
         }
 
         // Where VAIVÉN's controls lie under the panel, a press finds the panel or one of its own.
