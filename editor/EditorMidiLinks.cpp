@@ -3,8 +3,8 @@
 #include "editor/VornTessivaEditor.h"
 
 #include "editor/ShowFolder.h"
+#include "engine/ProductFolder.h"
 #include "midimap/MidiMap.h"
-#include "processor/ProductFolder.h"
 #include "processor/VornTessivaProcessor.h"
 
 using namespace vorn::tessiva;

@@ -2,8 +2,8 @@
 // unloading and the one-step undo, and the MIDI settings.
 #include "MenusFixture.h"
 
+#include "engine/ProductFolder.h"
 #include "midimap/MidiMap.h"
-#include "processor/ProductFolder.h"
 
 #include <cstdlib>
 
