@@ -41,13 +41,30 @@ juce::Font fitted (const juce::Font& font, const juce::String& text, float width
     return tight;
 }
 
+juce::String shortened (const juce::Font& font, const juce::String& text, float width)
+{
+    if (fits (font, text, width))
+        return text;
+    // One ellipsis character after the longest start that leaves room for it, without a dangling
+    // space or bracket: "TIRSA (FACTORY THREAD)" becomes "TIRSA…" where "TIRSA (" is all there is room for.
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    for (int n = text.length() - 1; n > 0; --n)
+    {
+        const auto start = text.substring (0, n).trimEnd().trimCharactersAtEnd ("([{-/|,:;").trimEnd();
+        if (start.isNotEmpty() && fits (font, start + ellipsis, width))
+            return start + ellipsis;
+    }
+    return {};
+}
+
 void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification, bool named)
 {
     const auto font = g.getCurrentFont();
     if (auto& watch = watcher())
         watch ({ text, font, box, named, 1.0f });
-    g.setFont (fitted (font, text, box.getWidth()));
-    g.drawText (text, box, justification, true);
+    const auto tight = fitted (font, text, box.getWidth());
+    g.setFont (tight);
+    g.drawText (named ? shortened (tight, text, box.getWidth()) : text, box, justification, true);
     g.setFont (font);
 }
 

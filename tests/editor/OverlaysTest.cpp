@@ -369,3 +369,37 @@ TEST_F (OverlayPictures, HistoryAndThePadInEachSkinAndTheCreditsFadingIn)
         vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds()), name);
     }
 }
+
+TEST_F (OverlayPictures, ThePadOverVaivensPadAndHistoryAfterThirtyStepsAtBothSizes)
+{
+    setenv ("TZ", "UTC", 1);
+    tzset();
+    auto& e = open();
+    e.setSize (1000, 864);
+    setRaw (row::vaivenOn, 1.0f);
+    setRaw (row::vaivenPad, 1.0f);
+    e.tick();
+    for (int i = 1; i <= 30; ++i)
+    {
+        processor.beginStep (ui::HistoryPanel::name ("TONE  " + juce::String (i) + " kHz > " + juce::String (i + 1) + " kHz"));
+        processor.undoManager.perform (new Nothing());
+    }
+    for (int i = 0; i < 4; ++i)
+        processor.undoManager.undo();
+
+    for (auto [skin, name] : { std::pair { Skin::space, "noche" }, { Skin::vorn, "vorn" } })
+    {
+        currentSkin() = skin;
+        e.look.applyColours();
+        e.toggleVornPad();
+        e.padPanel->tick();
+        for (auto [scale, size] : { std::pair { 1.0f, "100" }, { 1.75f, "175" } })
+            vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds(), true, scale),
+                                  juce::String ("pad-over-vaiven-pad-") + name + "-" + size + ".png");
+        e.toggleHistory();
+        for (auto [scale, size] : { std::pair { 1.0f, "100" }, { 1.75f, "175" } })
+            vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds(), true, scale),
+                                  juce::String ("history-30-steps-") + name + "-" + size + ".png");
+        e.toggleHistory();
+    }
+}

@@ -233,6 +233,19 @@ TEST_F (TextFit, AThreadsNameUnderItsFaderShowsWholeWhereItFitsAndEndsInAnEllips
     EXPECT_TRUE (lines::fits (lines::fitted (hum.font, hum.text, hum.box.getWidth()), hum.text, hum.box.getWidth()));
     ASSERT_EQ (captions.count ("RAIN ON THE ROOF"), 1u);
     const auto& rain = captions.at ("RAIN ON THE ROOF");
-    EXPECT_FALSE (lines::fits (lines::fitted (rain.font, rain.text, rain.box.getWidth()), rain.text, rain.box.getWidth()))
-        << "too long: cut with an ellipsis";
+    const auto tight = lines::fitted (rain.font, rain.text, rain.box.getWidth());
+    EXPECT_FALSE (lines::fits (tight, rain.text, rain.box.getWidth())) << "too long for its place";
+    const auto shown = lines::shortened (tight, rain.text, rain.box.getWidth());
+    EXPECT_TRUE (shown.startsWith ("RAIN")) << shown;
+    EXPECT_TRUE (shown.endsWith (juce::CharPointer_UTF8 ("\xe2\x80\xa6"))) << shown;
+    EXPECT_TRUE (lines::fits (tight, shown, rain.box.getWidth())) << shown;
+
+    // A cut leaves no dangling space or bracket before its ellipsis.
+    for (auto [name, start] : { std::pair { "TIRSA (FACTORY THREAD)", "TIRSA" }, { "NIGHT / DAY", "NIGHT" } })
+    {
+        const auto font = rain.font;
+        const juce::String text (name);
+        const auto cut = lines::shortened (font, text, font.getStringWidthFloat (text.substring (0, juce::String (start).length() + 2)));
+        EXPECT_EQ (cut, juce::String (start) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"))) << name;
+    }
 }
