@@ -46,7 +46,7 @@ void VornTessivaEditor::paintContent (juce::Graphics& g)
     {
         g.setFont (Look::font (11.0f));
         g.setColour (p.at (8, 0xd9));
-        lines::drawSqueezed (g, statusText, { 200, 49, 600, 13 }, juce::Justification::centred, 0.7f, true);
+        lines::drawSqueezed (g, statusText, { 200, 49, 600, 13 }, juce::Justification::centred, 0.7f);
     }
 
     // The preset selector's box, spanning both arrows.

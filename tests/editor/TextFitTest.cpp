@@ -4,8 +4,10 @@
 
 #include "engine/Sample.h"
 #include "look/TextLine.h"
+#include "midimap/MidiMap.h"
 #include "processor/StepNames.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 
 #include <map>
 
@@ -191,10 +193,31 @@ TEST_F (TextFit, EveryLineOfTheFaceFitsItsPlace)
     }
     e.toggleHistory();
     paintBothSkins (e);
+    e.historyPanel->listBoxItemClicked (e.historyPanel->presentRow() + 3, vorn::test::mouseAt (*e.historyPanel, { 20, 60 }));
+    paintBothSkins (e);
     e.toggleVornPad();
     paintBothSkins (e);
+    // The status lines of the pad, the MIDI links menu and a cancelled learn.
+    e.padPanel->resetPad();
+    paintBothSkins (e);
+    e.padPanel->chooseTemplate (1, {});
+    paintBothSkins (e);
+    processor.midiMap->learnTarget = row::tone;
+    e.toggleVornPad();
+    paintBothSkins (e);
+    for (int id : { 1, 2000, 1020, 1041 })
+    {
+        e.showMenu = [id] (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)> answer) { answer (id); };
+        e.showMidiLinks();
+        paintBothSkins (e);
+    }
 
     EXPECT_GT (watch.seen.size(), 100u) << "the sweep saw the face";
+    juce::StringArray statuses;
+    for (const auto& [key, d] : watch.seen)
+        if (d.minScale < 1.0f)
+            statuses.addIfNotAlreadyThere (d.text);
+    EXPECT_GE (statuses.size(), 6) << statuses.joinIntoString ("\n");
     const auto cut = watch.cut();
     EXPECT_TRUE (cut.empty()) << juce::StringArray (cut.data(), (int) cut.size()).joinIntoString ("\n");
 }
