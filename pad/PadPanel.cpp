@@ -1,5 +1,6 @@
 #include "pad/PadPanel.h"
 
+#include "look/TextLine.h"
 #include "pad/DriveShapes.h"
 
 #include <cmath>
@@ -534,11 +535,11 @@ void Panel::paint (juce::Graphics& g)
 
     g.setColour (style.dim);
     g.setFont (style.makeFont (11.0f));
-    g.drawText (hintText(), juce::Rectangle<int> (64, 12, W - 150, 24), juce::Justification::centredLeft, true);
+    vorn::tessiva::lines::draw (g, hintText(), juce::Rectangle<int> (64, 12, W - 150, 24).toFloat(), juce::Justification::centredLeft);
     const auto slider = sizeSlider.getBounds();
-    g.drawText ("SIZE  " + juce::String ((int) std::lround (engine.driveSize() * 100.0f)) + "%",
-                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
-                juce::Justification::centredLeft, true);
+    vorn::tessiva::lines::draw (g, "SIZE  " + juce::String ((int) std::lround (engine.driveSize() * 100.0f)) + "%",
+                                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14).toFloat(),
+                                juce::Justification::centredLeft);
 
     paintBar (g, 2);
     paintBar (g, 3);
@@ -630,8 +631,8 @@ void Panel::paint (juce::Graphics& g)
         if (top < r.getY() + 14.0f)
             top = r.getY() + 14.0f;
         g.setColour (style.ink);
-        g.drawText (readout.trimStart(), juce::Rectangle<float> (rightHalf ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f),
-                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+        vorn::tessiva::lines::draw (g, readout.trimStart(), juce::Rectangle<float> (rightHalf ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f),
+                                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft);
     }
 
     g.setColour (engine.held ? style.accent : style.ink);
@@ -643,7 +644,7 @@ void Panel::paint (juce::Graphics& g)
         g.fillRoundedRectangle (pad, 3.0f);
         g.setColour (style.dim);
         g.setFont (style.makeFont (14.0f));
-        g.drawText ("PAD OFF  |  press ON", padArea, juce::Justification::centred, true);
+        vorn::tessiva::lines::draw (g, "PAD OFF  |  press ON", padArea.toFloat(), juce::Justification::centred);
     }
 }
 

@@ -167,6 +167,27 @@ TEST_F (TextFit, EveryLineOfTheFaceFitsItsPlace)
 
     everyHint (e);
 
+    // The MAP in place of the threads: idle, armed to record, recording from the map and from the input.
+    e.mapView.openChooser = [] (const juce::String&, const juce::File&, std::function<void (const juce::File&)>) {};
+    e.showMap (true);
+    paintBothSkins (e);
+    e.mapView.recordArmed = true;
+    paintBothSkins (e);
+    processor.armedSlot = 4;
+    for (const bool input : { false, true })
+        for (int state : { take::waiting, take::recording })
+        {
+            processor.recordFromInput = input;
+            processor.engine.recordState = state;
+            processor.engine.snapshot.recordState = state;
+            processor.engine.snapshot.recordSeconds = 59.9f;
+            paintBothSkins (e);
+        }
+    processor.engine.recordState = take::idle;
+    processor.armedSlot = -1;
+    e.mapView.recordArmed = false;
+    e.showMap (false);
+
     // RANDOM after rolling every part, with ORIGINAL beside the result line; RESET after a reset.
     e.toggleRandomDock();
     paintBothSkins (e);
@@ -197,6 +218,21 @@ TEST_F (TextFit, EveryLineOfTheFaceFitsItsPlace)
     paintBothSkins (e);
     e.toggleVornPad();
     paintBothSkins (e);
+    // The pad's readout over every target it can have, in both modes, and while it is off.
+    auto& pad = *processor.padEngine;
+    for (const bool corners : { false, true })
+        for (size_t t = 0; t < pad.targetable.size(); ++t)
+        {
+            pad.set ("corners", corners);
+            pad.set ("t0", pad.targetable[t]->paramID);
+            pad.set ("t1", pad.targetable[(t + 7) % pad.targetable.size()]->paramID);
+            e.padPanel->refresh();
+            e.padPanel->createComponentSnapshot (e.padPanel->getLocalBounds(), true, 1.0f);
+        }
+    pad.set ("corners", false);
+    pad.set ("on", false);
+    e.padPanel->createComponentSnapshot (e.padPanel->getLocalBounds(), true, 1.0f);
+    pad.set ("on", true);
     // The status lines of the pad, the MIDI links menu and a cancelled learn.
     e.padPanel->resetPad();
     paintBothSkins (e);
@@ -218,6 +254,13 @@ TEST_F (TextFit, EveryLineOfTheFaceFitsItsPlace)
         if (d.minScale < 1.0f)
             statuses.addIfNotAlreadyThere (d.text);
     EXPECT_GE (statuses.size(), 6) << statuses.joinIntoString ("\n");
+    juce::StringArray texts;
+    for (const auto& [key, d] : watch.seen)
+        texts.addIfNotAlreadyThere (d.text);
+    for (const char* part : { "REC  WAITING FOR SOUND ON THE INPUT", "PRESS AND DRAG: HEAR EACH SOUND", "RANDOM  THREAD",
+                              "CLICK A STEP TO GO THERE", "THE APP'S OWN CLOCK", "VORN PAD MOVES", "LFO 3 MOVES" })
+        EXPECT_TRUE (std::any_of (texts.begin(), texts.end(), [part] (const juce::String& t) { return t.startsWith (part); }))
+            << "the sweep never drew " << part;
     const auto cut = watch.cut();
     EXPECT_TRUE (cut.empty()) << juce::StringArray (cut.data(), (int) cut.size()).joinIntoString ("\n");
 }
