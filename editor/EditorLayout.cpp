@@ -207,6 +207,12 @@ void VornTessivaEditor::layoutContent()
         historyPanel->setBounds (656, 64, 320, 400);
     if (padPanel != nullptr)
         padPanel->setBounds (150, 540, 700, 300);
+    // Whatever this pass brought forward, an open overlay lies above it and takes every click inside it.
+    for (auto* overlay : { (juce::Component*) historyPanel.get(), (juce::Component*) padPanel.get() })
+        if (overlay != nullptr)
+            overlay->toFront (false);
+    if (thanksPage.isVisible())
+        thanksPage.toFront (false);
 }
 
 juce::String VornTessivaEditor::zoneTitle (int index)

@@ -3,6 +3,7 @@
 #include "look/Legible.h"
 #include "look/LookAndFeel.h"
 #include "look/Skin.h"
+#include "look/TextLine.h"
 
 namespace vorn::tessiva::ui
 {
@@ -266,11 +267,12 @@ void RandomDock::paint (juce::Graphics& g)
         if (wide)
         {
             g.setColour (vorn::legible::reach (p[7], p[1], 5.0f));
-            g.drawText ("AMOUNT", s.getX() - 64, s.getY(), 58, s.getHeight(), juce::Justification::centredRight, true);
+            lines::draw (g, "AMOUNT", juce::Rectangle<int> (s.getX() - 64, s.getY(), 58, s.getHeight()).toFloat(),
+                         juce::Justification::centredRight);
         }
         g.setColour (p[8]);
-        g.drawText (amountText ((int) amount.getValue()), s.getRight() + 8, s.getY(), 90, s.getHeight(),
-                    juce::Justification::centredLeft, true);
+        lines::draw (g, amountText ((int) amount.getValue()), juce::Rectangle<int> (s.getRight() + 8, s.getY(), 90, s.getHeight()).toFloat(),
+                     juce::Justification::centredLeft);
     }
 
     g.setFont (LookAndFeel::font (13.0f));
@@ -278,7 +280,7 @@ void RandomDock::paint (juce::Graphics& g)
         g.setColour (p.at (8, 0xcc));
     else
         g.setColour (vorn::legible::reach (p[7], p[1], 5.0f));
-    g.drawText (status.isNotEmpty() ? status : texts.hint, resultLine(), juce::Justification::centredLeft, true);
+    lines::draw (g, status.isNotEmpty() ? status : texts.hint, resultLine().toFloat(), juce::Justification::centredLeft);
 }
 
 } // namespace vorn::tessiva::ui
