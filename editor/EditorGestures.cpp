@@ -87,7 +87,8 @@ void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
 
     gestureStart = proc.plainValues();
     ++gestureCount;
-    proc.undoManager.beginNewTransaction();
+    // Unnamed until the release names it after what the press changed.
+    proc.beginStep ({});
 }
 
 void VornTessivaEditor::showMidiMenuOf (juce::Component& control, const ui::MidiMenuFacts& facts,
