@@ -28,10 +28,11 @@ int VornTessivaEditor::bindSlider (Slider& slider, int row, juce::Slider::Slider
     slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (entry.id) != nullptr)
-        sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            proc.apvts, entry.id, slider));
+    if (auto* parameter = proc.apvts.getParameter (entry.id))
+        sliderAttachments.push_back (std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, nullptr));
     slider.setDoubleClickReturnValue (true, entry.def, juce::ModifierKeys::altModifier);
+    // A press takes hold of the thumb where it is; only a drag moves it.
+    slider.setSliderSnapsToMousePosition (false);
     content.addAndMakeVisible (slider);
     return row;
 }
@@ -70,9 +71,8 @@ void VornTessivaEditor::toggle (Switch& button, int row, const juce::String& too
         button.setButtonText (entry.name);
     if (! button.getProperties().contains ("midiTarget"))
         button.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (entry.id) != nullptr)
-        buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            proc.apvts, entry.id, button));
+    if (auto* parameter = proc.apvts.getParameter (entry.id))
+        buttonAttachments.push_back (std::make_unique<juce::ButtonParameterAttachment> (*parameter, button, nullptr));
     content.addAndMakeVisible (button);
 
     if (row < row::vaivenOn || row > row::vaivenPadY)
@@ -88,9 +88,9 @@ void VornTessivaEditor::choice (juce::ComboBox& box, int row, const juce::String
     box.addItemList (entry.choices, 1);
     box.setTooltip (tooltip);
     box.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (entry.id) != nullptr)
-        choiceAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-            proc.apvts, entry.id, box));
+    if (auto* parameter = proc.apvts.getParameter (entry.id))
+        choiceAttachments.push_back (std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, box, nullptr));
+
     content.addAndMakeVisible (box);
 
     if (row < row::vaivenOn || row > row::vaivenPadY)

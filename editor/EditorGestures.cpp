@@ -116,6 +116,12 @@ void VornTessivaEditor::mouseUp (const juce::MouseEvent&)
         });
 }
 
+void VornTessivaEditor::mouseDoubleClick (const juce::MouseEvent&)
+{
+    // A control's double-click (a fader home) lands after the release's naming.
+    nameGesture();
+}
+
 void VornTessivaEditor::nameGesture()
 {
     // The parameter state writes knob moves into the undo history on its own timer, up to

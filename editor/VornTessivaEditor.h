@@ -36,6 +36,7 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -277,9 +278,10 @@ public:
     std::vector<std::pair<juce::Slider*, int>> knobList;
     std::vector<std::pair<juce::Button*, int>> switchList;
     std::vector<std::pair<juce::ComboBox*, int>> choiceList;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> choiceAttachments;
+    // Made without the undo manager: the editor's press opens every control's step.
+    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::ComboBoxParameterAttachment>> choiceAttachments;
     std::vector<std::pair<juce::Component*, juce::String>> labels;
 
     juce::TooltipWindow tooltips { nullptr, 650 };
