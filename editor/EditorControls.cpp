@@ -90,7 +90,15 @@ void VornTessivaEditor::choice (juce::ComboBox& box, int row, const juce::String
     box.getProperties().set ("midiTarget", row);
     if (auto* parameter = proc.apvts.getParameter (entry.id))
         choiceAttachments.push_back (std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, box, nullptr));
-
+    // The pick lands after the press's release: it is named when it comes.
+    box.onChange = [this, &box]
+    {
+        if (choicePressed == &box)
+        {
+            choicePressed = nullptr;
+            nameGesture();
+        }
+    };
     content.addAndMakeVisible (box);
 
     if (row < row::vaivenOn || row > row::vaivenPadY)

@@ -87,6 +87,9 @@ void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
 
     gestureStart = proc.plainValues();
     ++gestureCount;
+    choicePressed = nullptr;
+    for (auto* c = e.originalComponent; c != nullptr && c != this && choicePressed == nullptr; c = c->getParentComponent())
+        choicePressed = dynamic_cast<juce::ComboBox*> (c);
     // Unnamed until the release names it after what the press changed.
     proc.beginStep ({});
 }

@@ -96,6 +96,8 @@ public:
     void showModuleMenu (const ModuleZone& zone);
     std::array<float, vorn::tessiva::kNumParams> gestureStart {};
     int gestureCount = 0;
+    // The choice box the last plain press opened: its pick comes after both namings.
+    juce::ComboBox* choicePressed = nullptr;
 
     // ---- recording and the map switch
     void toggleRecordInput();

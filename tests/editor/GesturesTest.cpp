@@ -438,3 +438,53 @@ TEST_F (Pointer, AFaderMovesByDraggingFromItsThumbAndADoubleClickIsOneStepHome)
         EXPECT_FALSE (processor.undoManager.canUndo());
     }
 }
+
+TEST_F (Pointer, AChoicePickIsNamedLikeEveryOtherControl)
+{
+    auto& e = openRecording();
+    setRaw (row::vaivenPad, 1.0f);
+    e.layoutContent();
+    processor.apvts.copyState();
+
+    int boxes = 0;
+    for (auto* child : e.content.getChildren())
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (child);
+        if (box == nullptr)
+            continue;
+        ++boxes;
+        const int r = (int) box->getProperties()["midiTarget"];
+        SCOPED_TRACE (getParamSpec (r).name);
+        const auto& choices = getParamSpec (r).choices;
+        const int was = box->getSelectedItemIndex();
+        const int next = (was + 1) % box->getNumItems();
+        processor.undoManager.clearUndoHistory();
+
+        // The press opens the list; the pick comes after the release and its first naming.
+        editor->mouseDown (at (*box, { 10, 10 }, plain, { 10, 10 }));
+        editor->mouseUp (at (*box, { 10, 10 }, {}, { 10, 10 }));
+        box->setSelectedItemIndex (next, juce::sendNotificationSync);
+        runLater();
+        EXPECT_EQ (history(), getParamSpec (r).name.toUpperCase() + "  " + choices[was] + " > " + choices[next]);
+        processor.undoManager.undo();
+        EXPECT_EQ (juce::roundToInt (plainOf (r)), was);
+    }
+    int choiceRows = 0;
+    for (int r = 0; r < kNumParams; ++r)
+        choiceRows += getParamSpec (r).kind == ParamKind::choice ? 1 : 0;
+    EXPECT_EQ (boxes, choiceRows);
+
+    // The one the report names, in full.
+    setRaw (row::echoType, 0.0f);
+    processor.apvts.copyState();
+    processor.undoManager.clearUndoHistory();
+    editor->mouseDown (at (e.echoTypeBox, { 10, 10 }, plain, { 10, 10 }));
+    editor->mouseUp (at (e.echoTypeBox, { 10, 10 }, {}, { 10, 10 }));
+    runLater();
+    e.echoTypeBox.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (history(), "ECHO TYPE  TAPE > DIGITAL");
+
+    // A change that no press of a box began (an undo, a preset) names nothing.
+    processor.undoManager.undo();
+    EXPECT_EQ (history(), "");
+}
