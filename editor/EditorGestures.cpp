@@ -85,13 +85,15 @@ void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    // Unnamed until the release names it after what the press changed.
+    proc.beginStep ({});
     gestureStart = proc.plainValues();
+    for (int r = 0; r < kNumParams; ++r)
+        gestureMotion[(size_t) r] = proc.apvts.motionCount (proc.params[(size_t) r]->getParameterIndex());
     ++gestureCount;
     choicePressed = nullptr;
     for (auto* c = e.originalComponent; c != nullptr && c != this && choicePressed == nullptr; c = c->getParentComponent())
         choicePressed = dynamic_cast<juce::ComboBox*> (c);
-    // Unnamed until the release names it after what the press changed.
-    proc.beginStep ({});
 }
 
 void VornTessivaEditor::showMidiMenuOf (juce::Component& control, const ui::MidiMenuFacts& facts,
@@ -139,7 +141,9 @@ void VornTessivaEditor::nameGesture()
     const auto now = proc.plainValues();
     std::vector<int> changed;
     for (int r = 0; r < kNumParams; ++r)
-        if (std::abs (now[(size_t) r] - gestureStart[(size_t) r]) > 0.000001f)
+        // A row that motion moved meanwhile (DRIVE, a controller) is not in the step.
+        if (std::abs (now[(size_t) r] - gestureStart[(size_t) r]) > 0.000001f
+            && proc.apvts.motionCount (proc.params[(size_t) r]->getParameterIndex()) == gestureMotion[(size_t) r])
             changed.push_back (r);
 
     juce::String label ("CHANGE");

@@ -95,6 +95,7 @@ public:
     void collectModule (const ModuleZone& zone, std::vector<int>& rows, std::vector<int>& switches) const;
     void showModuleMenu (const ModuleZone& zone);
     std::array<float, vorn::tessiva::kNumParams> gestureStart {};
+    std::array<std::uint32_t, vorn::tessiva::kNumParams> gestureMotion {};   // motion counts at the press
     int gestureCount = 0;
     // The choice box the last plain press opened: its pick comes after both namings.
     juce::ComboBox* choicePressed = nullptr;

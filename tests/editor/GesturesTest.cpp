@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include "processor/StepNames.h"
+#include "../pad/PadFixture.h"
 
 using namespace vorn::tessiva;
 using ui::HistoryPanel;
@@ -487,4 +488,34 @@ TEST_F (Pointer, AChoicePickIsNamedLikeEveryOtherControl)
     // A change that no press of a box began (an undo, a preset) names nothing.
     processor.undoManager.undo();
     EXPECT_EQ (history(), "");
+}
+
+TEST_F (Gestures, ATurnWhileDriveMovesOtherControlsIsNamedAndUndoneAlone)
+{
+    auto& e = openRecording();
+    auto world = std::make_unique<vorn::test::ScriptedSurroundings>();
+    auto& clock = *world;
+    auto& pad = *processor.padEngine;
+    pad.useSurroundings (std::move (world));
+    pad.timerCallback();
+    processor.beginStep (HistoryPanel::name ("PAD  DRIVE"));
+    pad.setDrive (true);
+
+    auto* tone = processor.params[row::tone];
+    const float toneBefore = processor.raw[row::tone]->load();
+    e.mouseDown (press (e.toneKnob, { 5, 5 }, plain));
+    for (int t = 0; t < 30; ++t)
+    {
+        clock.advance (16.0);
+        pad.timerCallback();
+        setRaw (row::tone, toneBefore + 50.0f * (float) (t + 1));
+    }
+    e.mouseUp (press (e.toneKnob, { 5, 5 }, plain));
+    EXPECT_EQ (lastStep(), "TONE  " + textOf (*tone, toneBefore) + " > " + textOf (*tone, toneBefore + 1500.0f));
+
+    const float position = processor.raw[row::position]->load();
+    processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (processor.raw[row::tone]->load(), toneBefore);
+    EXPECT_FLOAT_EQ (processor.raw[row::position]->load(), position) << "the motion stays where it is";
+    EXPECT_EQ (lastStep(), "PAD  DRIVE");
 }
