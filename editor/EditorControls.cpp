@@ -31,8 +31,6 @@ int VornTessivaEditor::bindSlider (Slider& slider, int row, juce::Slider::Slider
     if (auto* parameter = proc.apvts.getParameter (entry.id))
         sliderAttachments.push_back (std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, nullptr));
     slider.setDoubleClickReturnValue (true, entry.def, juce::ModifierKeys::altModifier);
-    // A press takes hold of the thumb where it is; only a drag moves it.
-    slider.setSliderSnapsToMousePosition (false);
     content.addAndMakeVisible (slider);
     return row;
 }

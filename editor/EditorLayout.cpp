@@ -1,5 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "look/LinearDrag.h"
 #include "look/Mark.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -193,13 +194,9 @@ void VornTessivaEditor::layoutContent()
         lfoDepthKnobs[i].setBounds (lfo.getX() + 262 + dx, lfo.getY() + 36, 42, 42);
     }
 
-    // A fader's thumb stays under the pointer: a full drag is its track's length.
     for (auto* control : controlOfRow)
-        if (auto* slider = dynamic_cast<juce::Slider*> (control); slider != nullptr && (slider->isHorizontal() || slider->isVertical()))
-        {
-            const auto track = slider->getLookAndFeel().getSliderLayout (*slider).sliderBounds;
-            slider->setMouseDragSensitivity (std::max (1, slider->isVertical() ? track.getHeight() : track.getWidth()));
-        }
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            dragFromThumb (*slider);
 
     // An open dock grows upward from the lower zones, a row of chips at a time, over the controls.
     for (auto* dock : { randomDock.get(), resetDock.get() })
