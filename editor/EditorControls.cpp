@@ -70,7 +70,7 @@ void VornTessivaEditor::toggle (Switch& button, int row, const juce::String& too
     if (! button.getProperties().contains ("midiTarget"))
         button.getProperties().set ("midiTarget", row);
     if (auto* parameter = proc.apvts.getParameter (entry.id))
-        buttonAttachments.push_back (std::make_unique<juce::ButtonParameterAttachment> (*parameter, button, nullptr));
+        buttonAttachments.push_back (std::make_unique<ui::SwitchAttachment> (*parameter, button, controlStep()));
     content.addAndMakeVisible (button);
 
     if (row < row::vaivenOn || row > row::vaivenPadY)
@@ -87,16 +87,7 @@ void VornTessivaEditor::choice (juce::ComboBox& box, int row, const juce::String
     box.setTooltip (tooltip);
     box.getProperties().set ("midiTarget", row);
     if (auto* parameter = proc.apvts.getParameter (entry.id))
-        choiceAttachments.push_back (std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, box, nullptr));
-    // The pick lands after the press's release: it is named when it comes.
-    box.onChange = [this, &box]
-    {
-        if (choicePressed == &box)
-        {
-            choicePressed = nullptr;
-            nameGesture();
-        }
-    };
+        choiceAttachments.push_back (std::make_unique<ui::ChoiceAttachment> (*parameter, box, controlStep()));
     content.addAndMakeVisible (box);
 
     if (row < row::vaivenOn || row > row::vaivenPadY)

@@ -54,6 +54,7 @@ int firstTargetIn (const juce::Component& c)
 
 void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
 {
+    pressedOn = nullptr;
     if (ui::isPopupClick (e))
     {
         // The second click of a popup double-click would open the same menu again.
@@ -85,15 +86,34 @@ void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
         }
     }
 
-    // Unnamed until the release names it after what the press changed.
+    openGesture();
+    pressedOn = e.originalComponent;
+}
+
+void VornTessivaEditor::openGesture()
+{
+    // Unnamed until the release names it after what the gesture changed.
     proc.beginStep ({});
     gestureStart = proc.plainValues();
     for (int r = 0; r < kNumParams; ++r)
         gestureMotion[(size_t) r] = proc.apvts.motionCount (proc.params[(size_t) r]->getParameterIndex());
     ++gestureCount;
-    choicePressed = nullptr;
-    for (auto* c = e.originalComponent; c != nullptr && c != this && choicePressed == nullptr; c = c->getParentComponent())
-        choicePressed = dynamic_cast<juce::ComboBox*> (c);
+}
+
+ui::StepFrame VornTessivaEditor::controlStep()
+{
+    auto before = [this] (juce::Component& control)
+    {
+        // No press began this change (a key on the focused control): it is a step of its own.
+        if (pressedOn == nullptr || (pressedOn != &control && ! control.isParentOf (pressedOn)))
+            openGesture();
+    };
+    auto after = [this] (juce::Component&)
+    {
+        pressedOn = nullptr;
+        nameGesture();
+    };
+    return { before, after };
 }
 
 void VornTessivaEditor::showMidiMenuOf (juce::Component& control, const ui::MidiMenuFacts& facts,

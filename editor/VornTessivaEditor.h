@@ -2,6 +2,7 @@
 
 #include "editor/HeaderWidgets.h"
 #include "editor/MidiMenu.h"
+#include "editor/StepAttachments.h"
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
 #include "look/Skin.h"
@@ -91,13 +92,17 @@ public:
     // Names the newest undo step after what the last press changed; a step already named keeps
     // its name.
     void nameGesture();
+    // A new unnamed step and the values it starts from.
+    void openGesture();
     void collectModule (const ModuleZone& zone, std::vector<int>& rows, std::vector<int>& switches) const;
     void showModuleMenu (const ModuleZone& zone);
     std::array<float, vorn::tessiva::kNumParams> gestureStart {};
     std::array<std::uint32_t, vorn::tessiva::kNumParams> gestureMotion {};   // motion counts at the press
     int gestureCount = 0;
-    // The choice box the last plain press opened: its pick comes after both namings.
-    juce::ComboBox* choicePressed = nullptr;
+    // Where the last plain press began, until a switch or choice box under it changes: a pick
+    // from the list comes after both namings, a key on a focused control with no press at all.
+    juce::Component* pressedOn = nullptr;
+    vorn::tessiva::ui::StepFrame controlStep();
 
     // ---- recording and the map switch
     void toggleRecordInput();
@@ -280,10 +285,11 @@ public:
     std::vector<std::pair<juce::Slider*, int>> knobList;
     std::vector<std::pair<juce::Button*, int>> switchList;
     std::vector<std::pair<juce::ComboBox*, int>> choiceList;
-    // Made without the undo manager: the editor's press opens every control's step.
+    // Made without the undo manager: the editor's press (or, for a key on a switch or a choice
+    // box, the change itself) opens every control's step.
     std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
-    std::vector<std::unique_ptr<juce::ComboBoxParameterAttachment>> choiceAttachments;
+    std::vector<std::unique_ptr<vorn::tessiva::ui::SwitchAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<vorn::tessiva::ui::ChoiceAttachment>> choiceAttachments;
     std::vector<std::pair<juce::Component*, juce::String>> labels;
 
     juce::TooltipWindow tooltips { nullptr, 650 };

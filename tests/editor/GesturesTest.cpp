@@ -519,3 +519,28 @@ TEST_F (Gestures, ATurnWhileDriveMovesOtherControlsIsNamedAndUndoneAlone)
     EXPECT_FLOAT_EQ (processor.raw[row::position]->load(), position) << "the motion stays where it is";
     EXPECT_EQ (lastStep(), "PAD  DRIVE");
 }
+
+TEST_F (Pointer, AKeyOnAFocusedSwitchOrChoiceBoxIsAStepOfItsOwn)
+{
+    auto& e = openRecording();
+    setRaw (row::colorOn, 0.0f);
+    setRaw (row::echoType, 0.0f);
+    processor.beginStep (HistoryPanel::name ("TONE"));
+    setRaw (row::tone, 3000.0f);
+    processor.apvts.copyState();
+
+    // The keys reach the control through the framework's own paths, with no press before them.
+    e.colorSwitch.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (history(), "COLOR  " + textOf (*processor.params[row::colorOn], 0.0f) + " > "
+                              + textOf (*processor.params[row::colorOn], 1.0f) + " | TONE");
+    EXPECT_TRUE (e.echoTypeBox.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (history().upToFirstOccurrenceOf (" | ", false, false), "ECHO TYPE  TAPE > DIGITAL");
+
+    processor.undoManager.undo();
+    processor.undoManager.undo();
+    EXPECT_EQ (plainOf (row::echoType), 0.0f);
+    EXPECT_EQ (plainOf (row::colorOn), 0.0f);
+    EXPECT_FLOAT_EQ (plainOf (row::tone), 3000.0f) << "the step before keeps its change";
+}
