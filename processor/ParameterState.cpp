@@ -47,14 +47,16 @@ std::uint32_t ParameterState::motionCount (int index) const
 
 void ParameterState::timerCallback()
 {
-    copyState();
+    if (changedSinceTimer.exchange (false))
+        copyState();
 }
 
 void ParameterState::parameterValueChanged (int index, float)
 {
-    // Any thread; on the audio thread only this flag is set.
+    // Any thread; on the audio thread only flags are set.
     if (! juce::MessageManager::existsAndIsCurrentThread() && juce::isPositiveAndBelow (index, (int) watched.size()))
         movedElsewhere[(size_t) index].store (true, std::memory_order_release);
+    changedSinceTimer.store (true, std::memory_order_release);
 }
 
 void ParameterState::settleMotion()

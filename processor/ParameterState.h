@@ -42,6 +42,7 @@ private:
     std::vector<juce::RangedAudioParameter*> watched;   // by the processor's parameter index
     std::unique_ptr<std::atomic<bool>[]> movedElsewhere;
     std::vector<std::uint32_t> motionCounts;
+    std::atomic<bool> changedSinceTimer { true };   // the timer copies nothing while nothing moved
 };
 
 } // namespace vorn::tessiva
