@@ -3,6 +3,7 @@
 #include "editor/VornTessivaEditor.h"
 
 #include "engine/ProductFolder.h"
+#include "engine/UpperCase.h"
 #include "midimap/MidiMap.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -45,7 +46,7 @@ void VornTessivaEditor::showMidiLinks()
     if (links.empty())
         menu.addItem (-1, "Nothing learned yet", false);
 
-    menu.addSectionHeader (map.mapName.isEmpty() ? juce::String ("CONTROLLER") : "CONTROLLER  |  " + map.mapName.toUpperCase());
+    menu.addSectionHeader (map.mapName.isEmpty() ? juce::String ("CONTROLLER") : "CONTROLLER  |  " + upperCase (map.mapName));
     // Found afresh at every opening; the walk is bounded in files, size and depth.
     const auto listing = map.listControllerMaps();
     map.controllerMaps = listing.files;
@@ -127,7 +128,7 @@ void VornTessivaEditor::showMidiLinks()
             const auto before = m.undoTree;
             m.undoTree = {};
             m.fromTree (before, true);
-            e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? m.mapName.toUpperCase() : juce::String ("NO CONTROLLER MAP")));
+            e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? upperCase (m.mapName) : juce::String ("NO CONTROLLER MAP")));
         }
         else if (id >= 2010 && id - 2010 < (int) m.controllerMaps.size())
         {
