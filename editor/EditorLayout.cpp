@@ -1,5 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "look/LinearDrag.h"
 #include "look/Mark.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -192,6 +193,10 @@ void VornTessivaEditor::layoutContent()
         lfoScopes[i].setBounds (lfo.getX() + 176 + dx, lfo.getY() + 66, 76, 24);
         lfoDepthKnobs[i].setBounds (lfo.getX() + 262 + dx, lfo.getY() + 36, 42, 42);
     }
+
+    for (auto* control : controlOfRow)
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            dragFromThumb (*slider);
 
     // An open dock grows upward from the lower zones, a row of chips at a time, over the controls.
     for (auto* dock : { randomDock.get(), resetDock.get() })

@@ -303,6 +303,9 @@ void Panel::resized()
     rateButton.setBounds (take (24));
     take (22);
     sizeSlider.setBounds (take (22));
+    // Taken hold of where its thumb is: a press never jumps it, the thumb follows the drag.
+    sizeSlider.setSliderSnapsToMousePosition (false);
+    sizeSlider.setMouseDragSensitivity (std::max (1, sizeSlider.getLookAndFeel().getSliderLayout (sizeSlider).sliderBounds.getWidth()));
 }
 
 juce::Rectangle<float> Panel::inner() const

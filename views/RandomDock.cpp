@@ -1,6 +1,7 @@
 #include "views/RandomDock.h"
 
 #include "look/Legible.h"
+#include "look/LinearDrag.h"
 #include "look/LookAndFeel.h"
 #include "look/Skin.h"
 #include "look/TextLine.h"
@@ -226,6 +227,7 @@ void RandomDock::resized()
     }
     const int sliderX = end + (wide ? 70 : 4);
     amount.setBounds (sliderX, quickRow.getY(), std::max (0, std::min (W - sliderX - 96, 160)), quickRow.getHeight());
+    dragFromThumb (amount);
 
     auto strip = juce::Rectangle<int> (0, H - std::min (H, 36), W, std::min (H, 36)).reduced (16, 0);
     const int keyHeight = std::max (0, strip.getHeight() - 12);

@@ -805,3 +805,24 @@ TEST_F (PadPanel, ATemplatesFileNotReadWholeIsNeverWrittenOver)
     EXPECT_EQ (pad.userTemplates().size(), 1000u);
     EXPECT_EQ (pad.userTemplates().back().name, "T5");
 }
+
+TEST_F (PadPanel, TheDriveSizeSliderIsTakenWhereItsThumbIs)
+{
+    auto& size = panel->sizeSlider;
+    size.setValue (0.4, juce::sendNotificationSync);
+    const float before = pad.driveSize();
+    const auto track = size.getLookAndFeel().getSliderLayout (size).sliderBounds;
+    const juce::Point<float> end ((float) size.getWidth() - 2.0f, (float) size.getHeight() / 2.0f);
+    auto event = [&] (juce::Point<float> p)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &size, &size, juce::Time::getCurrentTime(), end,
+                                 juce::Time::getCurrentTime(), 1, false);
+    };
+    const double proportion = size.valueToProportionOfLength (size.getValue());
+    size.mouseDown (event (end));
+    EXPECT_FLOAT_EQ (pad.driveSize(), before) << "no jump on the press";
+    size.mouseDrag (event (end.translated (-(float) track.getWidth() / 4.0f, 0.0f)));
+    size.mouseUp (event (end.translated (-(float) track.getWidth() / 4.0f, 0.0f)));
+    EXPECT_NEAR (size.valueToProportionOfLength (size.getValue()), proportion - 0.25, 0.02) << "the thumb follows the pointer";
+}
