@@ -19,8 +19,8 @@ void VornTessivaProcessor::showHeldNotices()
         return;
 
     const auto now = juce::Time::getMillisecondCounter();
-    // The MIDI map file's notice is shown in this same tick; it stands its time first.
-    if (midiFileNotice.isNotEmpty())
+    // The MIDI map file's notices are shown in this same tick; they stand their time first.
+    if (midiFileNotice.isNotEmpty() || midiWriteNotice.isNotEmpty())
     {
         heldNoticeMs = now;
         return;
