@@ -15,7 +15,9 @@ namespace
 
 void check (const juce::File& file, const std::uint8_t* data, std::size_t size, int depth, juce::int64 maxBytes)
 {
-    file.getParentDirectory().deleteRecursively();
+    // Only the settings file and what the gate kept of it: the folder stays from input to input.
+    file.deleteFile();
+    file.getSiblingFile (file.getFileName() + ".damaged").deleteFile();
     if (! file.getParentDirectory().createDirectory())
         __builtin_trap();
     {
