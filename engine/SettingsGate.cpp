@@ -9,12 +9,23 @@ namespace vorn::files
 
 namespace
 {
+// Settings hold elements and attributes only. Text beside an element makes the framework's
+// property file crash as it reads the element back into a value (its one-line writer then
+// breaks a long line with a newline text it does not have).
+bool holdsText (const juce::XmlElement& element)
+{
+    for (const auto* child : element.getChildIterator())
+        if (child->isTextElement() || holdsText (*child))
+            return true;
+    return false;
+}
+
 bool passes (const juce::File& file, int maxDepth, juce::int64 maxBytes)
 {
     // The framework's property files keep their keys under one PROPERTIES root; any other XML
     // would be read as empty and then written over.
     const auto xml = readXml (file, maxDepth, maxBytes);
-    return xml != nullptr && xml->hasTagName ("PROPERTIES");
+    return xml != nullptr && xml->hasTagName ("PROPERTIES") && ! holdsText (*xml);
 }
 
 // Whether anything, even a dangling link, holds the name.

@@ -2,7 +2,7 @@
 
 // The gate in front of a settings file that the framework's property file reads itself: the
 // file must be a regular file within its size limit holding plain XML with the property file's
-// root, nested no deeper than its format needs. One that fails is kept beside its place under a
+// root, nested no deeper than its format needs, with no text between its elements. One that fails is kept beside its place under a
 // name ending in ".damaged", so the app starts fresh without losing it.
 
 #include "engine/SafeFiles.h"

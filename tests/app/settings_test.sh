@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A settings file the gate refuses never stops the application: nested 30,000 deep, a FIFO in
-# its place, bytes that are not text, or over its size limit, as the shell's settings or as the
-# editor's. The application starts, the file is kept beside its place under ".damaged" as it
+# its place, bytes that are not text, over its size limit, or with text beside its elements, as
+# the shell's settings or as the editor's. The application starts, the file is kept beside its place under ".damaged" as it
 # was, and the status line says so once.
 set -u
 app="$1"
@@ -22,12 +22,15 @@ damage() {
         fifo) mkfifo "$2" ;;
         binary) head -c 4096 /dev/urandom > "$2"; printf '\xff' >> "$2" ;;
         large) truncate -s 100M "$2" ;;
+        # Text beside an element with a long line: the framework's property file crashed on it.
+        text) printf '<?xml version="1.0"?><PROPERTIES><VALUE name="audioSetup"><DEVICESETUP a="1">0<MIDIINPUT identifier="%s" b="2"/></DEVICESETUP></VALUE></PROPERTIES>' \
+                  "$(printf 'x%.0s' $(seq 200))" > "$2" ;;
     esac
 }
 
 start_servers
 for which in shell editor; do
-    for kind in deep fifo binary large; do
+    for kind in deep fifo binary large text; do
         cp "$work/fresh.settings" "$settings"
         rm -f "$editor_settings" "$settings.damaged" "$editor_settings.damaged"
         if [ "$which" = shell ]; then place="$settings"; name="VORN MIRREL.SETTINGS"

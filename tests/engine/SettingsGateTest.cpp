@@ -40,6 +40,10 @@ TEST (SettingsGate, AFileThatFailsIsKeptAsideWholeAndTheRestPass)
         { "cut off", bytesOf (kGood.dropLastCharacters (20)), kMaxTextFile, true },
         { "a DOCTYPE", bytesOf ("<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><PROPERTIES>&e;</PROPERTIES>"), kMaxTextFile, true },
         { "empty", {}, kMaxTextFile, true },
+        // The framework's property file crashes on this one as it reads the audio setup back.
+        { "text beside an element", bytesOf ("<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP a=\"1\">0<MIDIINPUT identifier=\""
+                                             + juce::String::repeatedString ("x", 200) + "\" b=\"2\"/></DEVICESETUP></VALUE></PROPERTIES>"),
+          kMaxTextFile, true },
     };
 
     for (const auto& c : cases)
