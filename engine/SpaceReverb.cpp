@@ -1,4 +1,5 @@
 #include "engine/SpaceReverb.h"
+#include "engine/VectorPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,13 +155,6 @@ struct ShimmerPass
 
 namespace
 {
-bool cpuHasAvx512() noexcept
-{
-    static const bool has = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
-                            && __builtin_cpu_supports ("avx512vl");
-    return has;
-}
-
 // c + x·acc: one step of the series' nesting.
 VORN_AVX512 inline __m512d term (__m512d x, __m512d acc, double c) noexcept
 {
@@ -541,7 +535,6 @@ VORN_AVX512 void runShimmer (ShimmerPass& p) noexcept
 #else
 namespace
 {
-bool cpuHasAvx512() noexcept { return false; }
 void readLines (const LinePass&) noexcept {}
 void runShimmer (ShimmerPass&) noexcept {}
 }
@@ -919,7 +912,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         // writes: the sways and the lines first, then the wet signal (which the shimmer feeds on,
         // two samples late at the earliest), the input through the pre-delay and the diffusers, and
         // last the mixing that writes the lines.
-        if (wideLines && cpuHasAvx512() && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
+        if (VORN_SPACE_AVX512 && vectorPathReaches (VectorPath::avx512) && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
             && std::min ({ diffuserLength[0], diffuserLength[1], diffuserLength[2], diffuserLength[3] }) > count
             && (int) preDelay.size() - delay > count
             && (! shimmer || (double) shimmerRing.size() > window + (double) count + 8.0))
