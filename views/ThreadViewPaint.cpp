@@ -4,6 +4,7 @@
 #include "processor/VornTessivaProcessor.h"
 #include "views/ShownValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn::tessiva::ui
@@ -293,7 +294,9 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
     g.drawText (hintFor (hoverZone), juce::Rectangle<float> (12.0f, 8.0f + hh - bh, juce::jmax (geo.w - 20.0f, 0.0f), bh),
                 juce::Justification::centredLeft, true);
 
-    if (! snapshot.hasSound && ! geo.live)
+    // What the slots hold, not the engine's last word: with no audio running that word is stale.
+    const bool anySound = std::any_of (samples.begin(), samples.end(), [] (const auto& s) { return holdsSound (s); });
+    if (! anySound && ! geo.live)
     {
         const float nh = juce::jmin (18.0f, geo.band);
         g.setFont (look.font (12.0f));
