@@ -1,5 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "editor/CanvasText.h"
 #include "editor/Fit.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -26,6 +27,8 @@ juce::String VornTessivaEditor::currentHint() const
     auto on = [&] (int r) { return value (r) > 0.5f; };
     const bool live = on (row::source);
 
+    if (audioMissing)
+        return noAudioDeviceText;
     if (live && ! proc.inputHeard.load())
         return "LIVE, NO SOUND IN YET  |  PUT MIRREL ON A TRACK THAT PLAYS, OR SOURCE: SAMPLE";
     if (! live)
@@ -168,9 +171,34 @@ void VornTessivaEditor::markHeard (std::uint32_t now)
     }
 }
 
+// Only the standalone application has a device of its own to choose; a host runs its plug-ins
+// when it likes. The audio's time stamp says whether blocks still come.
+void VornTessivaEditor::watchAudio (std::uint32_t now)
+{
+    if (! firstTickMs.has_value())
+        firstTickMs = now;
+    const bool running = now - proc.lastAudioMs.load() < audioGoneMs;
+    const bool missing = proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone && ! running
+                         && now - *firstTickMs >= audioGoneMs;
+    if (missing != audioMissing)
+    {
+        audioMissing = missing;
+        if (missing)
+            say (audioHeard ? audioStoppedText : noAudioDeviceText);
+        else if (statusText == noAudioDeviceText || statusText == audioStoppedText)
+        {
+            statusText = {};
+            ui::echoText ("STATUS", statusText);
+            content.repaint (200, 48, 600, 15);
+        }
+    }
+    audioHeard = audioHeard || running;
+}
+
 void VornTessivaEditor::tick()
 {
     const auto now = clock();
+    watchAudio (now);
 
     if (proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         vorn::fit::freeShape (*this);
@@ -233,6 +261,7 @@ void VornTessivaEditor::tick()
     if (const auto hint = currentHint(); hint != hintText)
     {
         hintText = hint;
+        ui::echoText ("HINT", hintText);
         content.repaint (zoneBounds[0].withHeight (30));
     }
 
@@ -260,6 +289,7 @@ void VornTessivaEditor::tick()
     if (statusText.isNotEmpty() && now - statusMs > 5000 && ! learning)
     {
         statusText = {};
+        ui::echoText ("STATUS", statusText);
         content.repaint (200, 48, 600, 15);
     }
 }

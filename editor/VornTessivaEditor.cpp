@@ -1,5 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "editor/CanvasText.h"
 #include "editor/EditorSettings.h"
 #include "editor/Fit.h"
 #include "midimap/LearnMenu.h"
@@ -122,5 +123,6 @@ void VornTessivaEditor::say (const juce::String& text)
 {
     statusText = text;
     statusMs = clock();
+    ui::echoText ("STATUS", statusText);
     content.repaint (juce::Rectangle<int> (200, 48, 600, 15).getIntersection (content.getLocalBounds()));
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,12 @@ public:
     // ---- timer
     // The hint line as the processor's state gives it now (first rule that matches).
     juce::String currentHint() const;
+    // What the standalone application says while no audio device runs, and when a running one
+    // stops; the words go once a device runs.
+    static constexpr const char* noAudioDeviceText = "NO AUDIO DEVICE  |  MIDI  >  PORTS TO CHOOSE ONE";
+    static constexpr const char* audioStoppedText = "THE AUDIO DEVICE STOPPED  |  MIDI  >  PORTS TO CHOOSE ONE";
+    // The audio counts as gone after this long without a block (a stall or a device switch is shorter).
+    static constexpr std::uint32_t audioGoneMs = 1000;
 
     // A file chooser as asked for; the app opens the platform's in `chooser`, tests answer it.
     // An empty file means cancelled.
@@ -316,8 +323,12 @@ private:
     void storeDockState (const char* key, const vorn::tessiva::ui::RandomDock& dock);
     void sayToDock (vorn::tessiva::ui::RandomDock& dock, const juce::String& text);
 
+    void watchAudio (std::uint32_t now);
+
     std::array<juce::Component*, vorn::tessiva::kNumParams> controlOfRow {};
     float shownFreeze = 0.0f;
+    std::optional<std::uint32_t> firstTickMs;
+    bool audioMissing = false, audioHeard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTessivaEditor)
 };
