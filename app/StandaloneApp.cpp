@@ -2,6 +2,7 @@
 // keeps the shell settings and wraps the processor made by createPluginFilter().
 // Our headers come first: the plug-in client defines Component as a macro, which would turn
 // every juce::Component in them into juce::juce::Component.
+#include "app/DeviceWatch.h"
 #include "editor/VornTessivaEditor.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -15,5 +16,16 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         if (auto* holder = juce::StandalonePluginHolder::getInstance())
             holder->showAudioSettingsDialog();
     };
+    // Opens the audio device again while none runs; the framework deletes it before the
+    // message loop goes.
+    struct ShellDeviceWatch : vorn::app::DeviceWatch, juce::DeletedAtShutdown
+    {
+        ShellDeviceWatch() : DeviceWatch ([] {
+            auto* holder = juce::StandalonePluginHolder::getInstance();
+            return holder != nullptr ? &holder->deviceManager : nullptr;
+        }) {}
+    };
+    static auto* watch = new ShellDeviceWatch();
+    juce::ignoreUnused (watch);
     return new VornTessivaProcessor();
 }
