@@ -23,6 +23,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     // Fonts resolved before the body face became the default must not linger.
     juce::Typeface::clearTypefaceCache();
 
+    setOpaque (true);
     addAndMakeVisible (content);
     addAndMakeVisible (tooltips);
     content.addAndMakeVisible (nameSpot);
@@ -99,6 +100,10 @@ VornTessivaEditor::~VornTessivaEditor()
 
 void VornTessivaEditor::paint (juce::Graphics& g)
 {
+    // Only the margins: the canvas covers the rest with its own opaque background.
+    const auto canvas = content.getBounds().toFloat().transformedBy (content.getTransform());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (canvas.getX()), (int) std::ceil (canvas.getY()),
+                                                                  (int) std::floor (canvas.getRight()), (int) std::floor (canvas.getBottom())));
     g.fillAll (palette()[0]);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/FixedLayer.h"
 #include "editor/HeaderWidgets.h"
 #include "editor/MidiMenu.h"
 #include "editor/Placeholder.h"
@@ -300,6 +301,7 @@ public:
     std::array<juce::Rectangle<int>, 9> zoneBounds;
     juce::String hintText;
     std::array<bool, 8> panelLights {};
+    vorn::tessiva::ui::FixedLayer fixedLayer;
 
 private:
     int bindSlider (Slider&, int row, juce::Slider::SliderStyle, const juce::String& tooltip);
@@ -324,6 +326,10 @@ private:
     void sayToDock (vorn::tessiva::ui::RandomDock& dock, const juce::String& text);
 
     void watchAudio (std::uint32_t now);
+    // The canvas' fixed layer: background, dots, preset box, panels, dividers and captions.
+    void paintFixedLayer (juce::Graphics&, const bool (&lit)[9]);
+    // Lays the fixed layer down, drawing it anew when the skin or a panel's light changed.
+    void drawFixedLayer (juce::Graphics&);
 
     std::array<juce::Component*, vorn::tessiva::kNumParams> controlOfRow {};
     float shownFreeze = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "look/FixedLayer.h"
 #include "views/ViewLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -90,6 +91,12 @@ public:
     std::function<juce::String()> caption;
     std::function<void (const juce::String&)> say;
     std::function<void (int)> onThreadName;
+    // What lies behind the view where its frame leaves the corners free, in the view's own
+    // coordinates. Given it, the view paints itself whole (it is opaque) and keeps the parts
+    // that only the skin and size change (what is behind, the frame, the sky's tint) as one
+    // picture, drawn again after `forgetGround`.
+    void setPaintBehind (std::function<void (juce::Graphics&)> painter);
+    void forgetGround() noexcept { ground.forget(); }
 
     // Written by the editor's timer: its copies of the display block and the thread sounds.
     Engine::Snapshot snapshot;
@@ -117,7 +124,8 @@ private:
     void endGestures();
     static bool isSoundFile (const juce::String& path);
 
-    void paintSky (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+    void paintGround (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+    void paintSpecks (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintSun (juce::Graphics&, const ViewLook&) const;
     void paintLight (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintThread (juce::Graphics&, const ThreadGeometry&, const ViewLook&, int row) const;
@@ -125,6 +133,8 @@ private:
     void paintTexts (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
 
     VornTessivaProcessor& processor;
+    std::function<void (juce::Graphics&)> paintBehind;
+    FixedLayer ground;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadView)
 };

@@ -2,6 +2,7 @@
 #include "views/ThreadView.h"
 
 #include "processor/VornTessivaProcessor.h"
+#include "look/Skin.h"
 #include "views/ShownValues.h"
 
 #include <algorithm>
@@ -23,20 +24,36 @@ juce::Colour towardWhite (juce::Colour c, float t)
 
 } // namespace
 
+void ThreadView::setPaintBehind (std::function<void (juce::Graphics&)> painter)
+{
+    paintBehind = std::move (painter);
+    setOpaque (paintBehind != nullptr);
+    ground.forget();
+}
+
 void ThreadView::paint (juce::Graphics& g)
 {
     const auto look = currentViewLook();
     const auto geo = geometry();
 
-    g.setColour (look[3]);
-    g.fillRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f);
-    g.setColour (look[2]);
-    g.drawRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f, 1.0f);
+    // Laid down whole pixel on whole pixel only at scale 1; at other scales the view's corner may
+    // fall between pixels, and a picture moved there would blur, so it is drawn directly.
+    if (paintBehind != nullptr && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+        ground.draw (g, getWidth(), getHeight(), (std::uint64_t) currentSkin(), [&] (juce::Graphics& picture) {
+            paintBehind (picture);
+            paintGround (picture, geo, look);
+        });
+    else
+    {
+        if (paintBehind != nullptr)
+            paintBehind (g);
+        paintGround (g, geo, look);
+    }
 
     {
         const juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
-        paintSky (g, geo, look);
+        paintSpecks (g, geo, look);
         paintSun (g, look);
         paintLight (g, geo, look);
         if (geo.live)
@@ -50,12 +67,23 @@ void ThreadView::paint (juce::Graphics& g)
     paintTexts (g, geo, look);
 }
 
-void ThreadView::paintSky (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+// The frame and the sky's tint: only the skin and the size change them.
+void ThreadView::paintGround (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
 {
+    g.setColour (look[3]);
+    g.fillRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f);
+    g.setColour (look[2]);
+    g.drawRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f, 1.0f);
+
+    const juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
     g.setGradientFill (juce::ColourGradient (look[3].withAlpha ((juce::uint8) 0), 2.0f, 2.0f,
                                              look[10].withAlpha ((juce::uint8) 0x12), 2.0f, 2.0f + geo.h, false));
     g.fillRect (2.0f, 2.0f, geo.w, geo.h);
+}
 
+void ThreadView::paintSpecks (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
     // Specks drift down 2 to 6 px a second and stand still as the frost sets in.
     if (geo.h <= 0.0f)
         return;
