@@ -195,6 +195,32 @@ void VornTessivaEditor::watchAudio (std::uint32_t now)
     audioHeard = audioHeard || running;
 }
 
+void VornTessivaEditor::repaintMoved()
+{
+    auto on = [this] (int r) { return proc.raw[(size_t) r]->load() > 0.5f; };
+    auto moved = [] (auto& last, const auto& now) { return std::exchange (last, now) != now; };
+
+    if (moved (shownCounts, std::array<int, 3> { display.sounding, on (row::keysOn) ? 1 : 0, display.keyVoices }))
+        content.repaint (222, 476, 402, 30);
+
+    const auto width = ui::meterWidth (sourceBox.getWidth(), display.inputPeak);
+    if (moved (shownMeter, std::pair<float, bool> { width, display.recordState == take::recording }))
+        content.repaint (36, 396, 96, 8);
+
+    ThreadNames names { on (row::source), {}, {} };
+    for (int t = 0; t < Engine::kNumSlots; ++t)
+    {
+        names.sounds[(size_t) t] = threadView.samples[(size_t) t].get();
+        for (int d = 0; d < std::min (display.dropCount, (int) display.drops.size()); ++d)
+            names.sounding[(size_t) t] = names.sounding[(size_t) t] || display.drops[(size_t) d].thread == t;
+    }
+    if (moved (shownNames, names))
+        content.repaint (310, 640, 210, 16);
+
+    if (moved (shownStrip, vaivenStrip.face()))
+        vaivenStrip.repaint();
+}
+
 void VornTessivaEditor::tick()
 {
     const auto now = clock();
@@ -235,15 +261,19 @@ void VornTessivaEditor::tick()
         display = proc.engine.snapshot;
     }
     threadView.takeDisplay (display, proc.engine, now);
-    if (threadView.isVisible())
+    // A minimised window is painted nothing; shown again, it is painted whole.
+    const bool onScreen = showing == nullptr || showing();
+    if (onScreen && ! wasOnScreen)
+        repaint();
+    wasOnScreen = onScreen;
+    if (onScreen && threadView.isVisible())
         threadView.repaint();
     followRecording();
 
-    // The counts, the input meter and the thread names follow the sound every tick.
-    content.repaint (222, 476, 402, 30);
-    content.repaint (36, 396, 96, 8);
-    content.repaint (310, 640, 210, 16);
-    vaivenStrip.repaint();
+    // The counts, the input meter, the thread names and the VAIVÉN strip follow the sound: each
+    // is repainted when what it shows has changed.
+    if (onScreen)
+        repaintMoved();
 
     if ((proc.raw[row::vaivenPad]->load() > 0.5f) != padLayout)
     {
@@ -268,7 +298,7 @@ void VornTessivaEditor::tick()
     markHeard (now);
 
     for (int n = 0; n < 3; ++n)
-        lfoScopes[n].push (proc.lfoValues[(size_t) n].load());
+        lfoScopes[n].push (proc.lfoValues[(size_t) n].load(), onScreen);
 
     const auto lights = currentLights();
     if (lights != panelLights)

@@ -50,6 +50,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     };
     callLater = [] (int ms, std::function<void()> call) { juce::Timer::callAfterDelay (ms, std::move (call)); };
 
+    showing = [this] { return isShowing(); };
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
 

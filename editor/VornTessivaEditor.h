@@ -211,6 +211,8 @@ public:
     juce::Component* controlFor (int row) const;
     const juce::String& status() const noexcept { return statusText; }
 
+    // Whether the editor is on screen and not minimised; tests put their own answer here.
+    std::function<bool()> showing;
     // The millisecond counter the status line and the timer read; tests put their own clock here.
     std::function<std::uint32_t()> clock;
     // A popup click on a control with a MIDI target: the MIDI mapping shows the control's MIDI
@@ -301,7 +303,7 @@ public:
     std::array<juce::Rectangle<int>, 9> zoneBounds;
     juce::String hintText;
     std::array<bool, 8> panelLights {};
-    vorn::tessiva::ui::FixedLayer fixedLayer;
+    vorn::tessiva::ui::FixedLayer fixedLayer { true };
 
 private:
     int bindSlider (Slider&, int row, juce::Slider::SliderStyle, const juce::String& tooltip);
@@ -326,6 +328,7 @@ private:
     void sayToDock (vorn::tessiva::ui::RandomDock& dock, const juce::String& text);
 
     void watchAudio (std::uint32_t now);
+    void repaintMoved();
     // The canvas' fixed layer: background, dots, preset box, panels, dividers and captions.
     void paintFixedLayer (juce::Graphics&, const bool (&lit)[9]);
     // Lays the fixed layer down, drawing it anew when the skin or a panel's light changed.
@@ -333,6 +336,19 @@ private:
 
     std::array<juce::Component*, vorn::tessiva::kNumParams> controlOfRow {};
     float shownFreeze = 0.0f;
+    // What the moving parts showed when last repainted.
+    struct ThreadNames
+    {
+        bool live = false;
+        std::array<const vorn::tessiva::Sample*, vorn::tessiva::Engine::kNumSlots> sounds {};
+        std::array<bool, vorn::tessiva::Engine::kNumSlots> sounding {};
+        bool operator!= (const ThreadNames& o) const { return live != o.live || sounds != o.sounds || sounding != o.sounding; }
+    };
+    std::array<int, 3> shownCounts { -1, -1, -1 };
+    std::pair<float, bool> shownMeter { -1.0f, false };
+    ThreadNames shownNames { true, {}, {} };
+    juce::String shownStrip;
+    bool wasOnScreen = false;
     std::optional<std::uint32_t> firstTickMs;
     bool audioMissing = false, audioHeard = false;
 

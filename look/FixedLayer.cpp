@@ -15,7 +15,7 @@ void FixedLayer::draw (juce::Graphics& g, int width, int height, std::uint64_t k
     const int h = std::max (1, (int) std::ceil ((float) height * scale - 0.01f));
     if (image.isNull() || image.getWidth() != w || image.getHeight() != h || imageKey != key)
     {
-        image = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         juce::Graphics picture (image);
         picture.addTransform (juce::AffineTransform::scale (scale));
         paint (picture);

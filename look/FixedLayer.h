@@ -14,6 +14,10 @@ namespace vorn::tessiva::ui
 class FixedLayer
 {
 public:
+    // An opaque layer (one that covers every pixel of its area) is kept without alpha, and is
+    // then copied onto a window's pixels row by row.
+    explicit FixedLayer (bool opaqueLayer = false) : opaque (opaqueLayer) {}
+
     // Lays the layer over (0, 0, width, height) of `g`, drawing it anew with `paint` first when
     // the key or the scale differs from the last drawing's.
     void draw (juce::Graphics& g, int width, int height, std::uint64_t key,
@@ -23,6 +27,7 @@ public:
     int drawings() const noexcept { return count; }
 
 private:
+    bool opaque = false;
     juce::Image image;
     std::uint64_t imageKey = 0;
     int count = 0;

@@ -134,7 +134,18 @@ private:
 
     VornTessivaProcessor& processor;
     std::function<void (juce::Graphics&)> paintBehind;
-    FixedLayer ground;
+    // A thread's outlines (its dashed line, or its five fibres stroked) depend only on its sound,
+    // the view's size and the scale, so they are kept until one of those changes.
+    struct Outlines
+    {
+        std::weak_ptr<const Sample> sound;
+        bool empty = true;
+        float w = -1.0f, h = -1.0f, scale = 0.0f;
+        std::array<juce::Path, 5> paths;
+    };
+    mutable std::array<Outlines, Engine::kNumSlots> outlines;
+    const Outlines& outlinesOf (int row, const ThreadGeometry&, float scale) const;
+    FixedLayer ground { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadView)
 };

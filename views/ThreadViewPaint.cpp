@@ -165,39 +165,41 @@ void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const
     g.drawLine (playX + ws, y - 3.0f, playX + ws, y + 3.0f, 1.0f);
 }
 
-void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look, int i) const
+const ThreadView::Outlines& ThreadView::outlinesOf (int i, const ThreadGeometry& geo, float scale) const
 {
-    const auto fibre = towardWhite (look[8], 0.4f * frost);
-    const float prox = geo.live ? 1.0f : juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
-    const float weight = geo.live ? 1.0f : 0.32f + 0.68f * prox;
-    const auto* sound = samples[(size_t) i].get();
+    auto& o = outlines[(size_t) i];
+    const auto& sound = samples[(size_t) i];
+    const bool same = sound != nullptr ? o.sound.lock() == sound : o.empty;
+    if (same && o.w == geo.w && o.h == geo.h && o.scale == scale)
+        return o;
 
-    if (! geo.live && sound == nullptr)
+    o.sound = sound;
+    o.empty = sound == nullptr;
+    o.w = geo.w;
+    o.h = geo.h;
+    o.scale = scale;
+    for (auto& path : o.paths)
+        path.clear();
+
+    if (sound == nullptr)
     {
         juce::Path line;
         line.startNewSubPath (geo.along (i, 0.0f));
         for (int j = 4; j <= 196; j += 4)
             line.lineTo (geo.along (i, (float) j / 199.0f));
-        juce::Path dashed;
         const float dashes[] { 3.0f, 4.0f };
-        juce::PathStrokeType (0.7f).createDashedStroke (dashed, line, dashes, 2);
-        g.setColour (fibre.withAlpha (0.18f + 0.2f * prox));
-        g.fillPath (dashed);
-        return;
+        juce::PathStrokeType (0.7f).createDashedStroke (o.paths[0], line, dashes, 2);
+        return o;
     }
 
-    // The live buffer is read from its write head on, so the oldest input is at the left end.
-    const int liveHead = (int) (juce::jlimit (0.0f, 1.0f, snapshot.liveWrite) * 512.0f);
-    const float depth = geo.live ? geo.band / 1.5f : geo.band / 5.0f;
+    const float depth = geo.band / 5.0f;
     for (int k = 0; k < 5; ++k)
     {
         juce::Path rope;
         for (int j = 0; j < kRopePoints; ++j)
         {
             const float u = (float) j / (float) (kRopePoints - 1);
-            const float e = geo.live
-                                ? juce::jlimit (0.0f, 1.0f, 1.6f * snapshot.livePeaks[(size_t) ((liveHead + (int) (u * 511.0f)) % 512)])
-                                : sound->peaks[(size_t) juce::jlimit (0, 511, (int) (u * 511.0f))];
+            const float e = sound->peaks[(size_t) juce::jlimit (0, 511, (int) (u * 511.0f))];
             const float wave = std::sin (37.0f * u + 1.7f * (float) k + (float) i);
             const auto c = geo.along (i, u);
             const float y = c.y + 0.3f * depth * e * (0.5f * (float) (k - 2) + 0.35f * e * wave);
@@ -206,9 +208,59 @@ void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, cons
             else
                 rope.lineTo (c.x, y);
         }
-        const bool middle = k == 2;
-        g.setColour (fibre.withAlpha (middle ? weight * 0.85f : weight * (0.22f + 0.08f * (float) std::abs (k - 2))));
-        g.strokePath (rope, juce::PathStrokeType (middle ? 1.1f : 0.6f));
+        // As the graphics context strokes a path: the outline made at the scale it is drawn at.
+        juce::PathStrokeType (k == 2 ? 1.1f : 0.6f).createStrokedPath (o.paths[(size_t) k], rope, {}, scale);
+    }
+    return o;
+}
+
+void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look, int i) const
+{
+    const auto fibre = towardWhite (look[8], 0.4f * frost);
+    const float prox = geo.live ? 1.0f : juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
+    const float weight = geo.live ? 1.0f : 0.32f + 0.68f * prox;
+    const auto* sound = samples[(size_t) i].get();
+
+    if (! geo.live)
+    {
+        const auto& o = outlinesOf (i, geo, g.getInternalContext().getPhysicalPixelScaleFactor());
+        if (sound == nullptr)
+        {
+            g.setColour (fibre.withAlpha (0.18f + 0.2f * prox));
+            g.fillPath (o.paths[0]);
+            return;
+        }
+        for (int k = 0; k < 5; ++k)
+        {
+            const bool middle = k == 2;
+            g.setColour (fibre.withAlpha (middle ? weight * 0.85f : weight * (0.22f + 0.08f * (float) std::abs (k - 2))));
+            g.fillPath (o.paths[(size_t) k]);
+        }
+    }
+    else
+    {
+        // The live buffer is read from its write head on, so the oldest input is at the left end.
+        const int liveHead = (int) (juce::jlimit (0.0f, 1.0f, snapshot.liveWrite) * 512.0f);
+        const float depth = geo.band / 1.5f;
+        for (int k = 0; k < 5; ++k)
+        {
+            juce::Path rope;
+            for (int j = 0; j < kRopePoints; ++j)
+            {
+                const float u = (float) j / (float) (kRopePoints - 1);
+                const float e = juce::jlimit (0.0f, 1.0f, 1.6f * snapshot.livePeaks[(size_t) ((liveHead + (int) (u * 511.0f)) % 512)]);
+                const float wave = std::sin (37.0f * u + 1.7f * (float) k + (float) i);
+                const auto c = geo.along (i, u);
+                const float y = c.y + 0.3f * depth * e * (0.5f * (float) (k - 2) + 0.35f * e * wave);
+                if (j == 0)
+                    rope.startNewSubPath (c.x, y);
+                else
+                    rope.lineTo (c.x, y);
+            }
+            const bool middle = k == 2;
+            g.setColour (fibre.withAlpha (middle ? weight * 0.85f : weight * (0.22f + 0.08f * (float) std::abs (k - 2))));
+            g.strokePath (rope, juce::PathStrokeType (middle ? 1.1f : 0.6f));
+        }
     }
 
     if (frost > 0.01f)
