@@ -3,7 +3,6 @@
 #include "look/FixedLayer.h"
 #include "editor/HeaderWidgets.h"
 #include "editor/MidiMenu.h"
-#include "editor/Placeholder.h"
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
 #include "look/Skin.h"

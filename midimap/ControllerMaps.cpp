@@ -3,9 +3,9 @@
 // into the controller layer.
 #include "midimap/MidiMap.h"
 
+#include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
-#include "processor/ProductFolder.h"
-#include "processor/UpperCase.h"
+#include "engine/UpperCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -390,7 +390,7 @@ MidiMap::LoadResult MidiMap::loadControllerMap (const juce::var& json, const juc
 
     countNrpnLinks();
     generation.fetch_add (1);
-    saveDefault();
+    result.written = saveDefault();
     return result;
 }
 
@@ -455,13 +455,13 @@ MidiMap::LoadResult MidiMap::loadControllerMapFile (const juce::File& file)
     return loadControllerMap (*json, file.getFileNameWithoutExtension());
 }
 
-void MidiMap::unloadControllerMap()
+bool MidiMap::unloadControllerMap()
 {
     undoTree = toTree();
     mapLayer.clear();
     mapName = {};
     countNrpnLinks();
-    saveDefault();
+    return saveDefault();
 }
 
 // ---- the walk

@@ -97,7 +97,9 @@ TEST_F (IdleRepaints, AQuietTickRepaintsOnlyWhatMoves)
         e.tick();
         // A scope scrolls on until its ring holds the new value throughout.
         if (juce::String (c.what) != "an LFO's value")
+        {
             EXPECT_TRUE (onlyThreadViewAnd (e, {})) << c.what << " standing still: " << areasText();
+        }
     }
 }
 
