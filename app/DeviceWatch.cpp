@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <utility>
+
 namespace vorn::app
 {
 
@@ -64,6 +66,18 @@ DeviceWatch::DeviceWatch (std::function<juce::AudioDeviceManager*()> source, int
 DeviceWatch::~DeviceWatch()
 {
     stopTimer();
+}
+
+void DeviceWatch::forTheApplication (std::function<juce::AudioDeviceManager*()> devices)
+{
+    struct Kept : DeviceWatch, juce::DeletedAtShutdown
+    {
+        using DeviceWatch::DeviceWatch;
+    };
+    // The shell makes its processor again on a reset to the default state: one watch is enough.
+    static bool started = false;
+    if (! std::exchange (started, true))
+        new Kept (std::move (devices));
 }
 
 bool DeviceWatch::running (juce::AudioDeviceManager& manager)

@@ -25,6 +25,10 @@ public:
     // Whether a device of this manager is open and playing.
     static bool running (juce::AudioDeviceManager&);
 
+    // One watch for the life of the application (later calls add none), deleted with the
+    // framework's other singletons before the message loop goes.
+    static void forTheApplication (std::function<juce::AudioDeviceManager*()> devices);
+
 private:
     void timerCallback() override { check(); }
 

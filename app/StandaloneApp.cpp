@@ -16,16 +16,10 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         if (auto* holder = juce::StandalonePluginHolder::getInstance())
             holder->showAudioSettingsDialog();
     };
-    // Opens the audio device again while none runs; the framework deletes it before the
-    // message loop goes.
-    struct ShellDeviceWatch : vorn::app::DeviceWatch, juce::DeletedAtShutdown
-    {
-        ShellDeviceWatch() : DeviceWatch ([] {
-            auto* holder = juce::StandalonePluginHolder::getInstance();
-            return holder != nullptr ? &holder->deviceManager : nullptr;
-        }) {}
-    };
-    static auto* watch = new ShellDeviceWatch();
-    juce::ignoreUnused (watch);
+    // Opens the audio device again while none runs.
+    vorn::app::DeviceWatch::forTheApplication ([] {
+        auto* holder = juce::StandalonePluginHolder::getInstance();
+        return holder != nullptr ? &holder->deviceManager : nullptr;
+    });
     return new VornTessivaProcessor();
 }
