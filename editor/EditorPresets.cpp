@@ -139,7 +139,10 @@ void VornTessivaEditor::showPresetMenu()
         const auto& file = files.getReference (j);
         auto values = e.proc.filePresetValues (file);
         if (! values.has_value())
+        {
+            e.say ("PRESET  |  COULD NOT READ " + upperCase (file.getFileNameWithoutExtension()));
             return;
+        }
 
         const bool mixLocked = e.proc.raw[row::mixLock]->load() >= 0.5f;
         for (int r = 0; r < kNumParams; ++r)
