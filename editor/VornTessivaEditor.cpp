@@ -1,11 +1,10 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "editor/CanvasText.h"
 #include "editor/EditorSettings.h"
 #include "editor/Fit.h"
 #include "editor/LearnMenu.h"
 #include "processor/VornTessivaProcessor.h"
-
-#include <cstdio>
 
 // Files: VornTessivaEditor.cpp (the frame: construction, sizing, status line, timer),
 // EditorControls.cpp (the builders and every control), EditorLayout.cpp (the canvas geometry),
@@ -24,6 +23,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     // Fonts resolved before the body face became the default must not linger.
     juce::Typeface::clearTypefaceCache();
 
+    setOpaque (true);
     addAndMakeVisible (content);
     addAndMakeVisible (tooltips);
     content.addAndMakeVisible (nameSpot);
@@ -50,6 +50,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     };
     callLater = [] (int ms, std::function<void()> call) { juce::Timer::callAfterDelay (ms, std::move (call)); };
 
+    showing = [this] { return isShowing(); };
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
 
@@ -100,6 +101,10 @@ VornTessivaEditor::~VornTessivaEditor()
 
 void VornTessivaEditor::paint (juce::Graphics& g)
 {
+    // Only the margins: the canvas covers the rest with its own opaque background.
+    const auto canvas = content.getBounds().toFloat().transformedBy (content.getTransform());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (canvas.getX()), (int) std::ceil (canvas.getY()),
+                                                                  (int) std::floor (canvas.getRight()), (int) std::floor (canvas.getBottom())));
     g.fillAll (palette()[0]);
 }
 
@@ -124,11 +129,6 @@ void VornTessivaEditor::say (const juce::String& text)
 {
     statusText = text;
     statusMs = clock();
-    // The window check also prints each status line, so the application tests can read it.
-    if (vorn::fit::windowCheckOn())
-    {
-        std::printf ("VORN STATUS  %s\n", text.toRawUTF8());
-        std::fflush (stdout);
-    }
+    ui::echoText ("STATUS", statusText);
     content.repaint (juce::Rectangle<int> (200, 48, 600, 15).getIntersection (content.getLocalBounds()));
 }

@@ -33,11 +33,19 @@ cat > "$settings" <<'XML'
 XML
 
 start_servers() {
-    jackd --no-realtime -d dummy -r 48000 -p 256 > "$work/jack.log" 2>&1 &
-    pids+=($!)
+    start_jack
+    start_display
+}
+
+start_jack() {
+    jackd --no-realtime -d dummy -r 48000 -p 256 >> "$work/jack.log" 2>&1 &
+    jack_pid=$!
+    pids+=($jack_pid)
     for _ in $(seq 50); do timeout 5 jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
     timeout 5 jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start"
+}
 
+start_display() {
     # Xvfb picks a free display itself and writes its number once it is ready; like a desktop's
     # server it keeps what clients made (atoms among it) when the last one goes.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" > "$work/xvfb.log" 2>&1 &
@@ -46,7 +54,7 @@ start_servers() {
     [ -s "$work/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(head -1 "$work/display")"
     # The window-manager protocol atoms exist from the start, as on a desktop, so the application
-    # takes close requests and answers pings.
+    # takes close requests.
     if [ -n "${window_tool:-}" ]; then "$window_tool" atoms || fail "could not reach the display"; fi
 }
 

@@ -39,7 +39,7 @@ for which in shell editor; do
         [ -p "$place" ] || cp "$place" "$work/damaged.copy"
 
         : > "$work/app.log"
-        VORN_WINDOW_CHECK=1 start_app
+        VORN_WINDOW_CHECK=1 VORN_TEXT_CHECK=1 start_app
         find_window
         for _ in $(seq 100); do grep -q "^VORN STATUS  SETTINGS" "$work/app.log" && break; sleep 0.1; done
         sleep 0.3
