@@ -23,6 +23,14 @@ juce::Array<juce::File> userPresetFiles()
     return files;
 }
 
+// What a preset file held that was no number: those rows were left at their defaults.
+juce::String unreadableNotice (int unreadable)
+{
+    if (unreadable == 0)
+        return {};
+    return "  |  " + juce::String (unreadable) + (unreadable == 1 ? " VALUE" : " VALUES") + " COULD NOT BE READ";
+}
+
 // Rows a user preset leaves as they are: the frost, the VAIVÉN crossing, the clock and the
 // threads; and the mixer too while MIX LOCK holds it.
 bool userPresetKeeps (int r, bool mixLocked)
@@ -72,9 +80,13 @@ void VornTessivaEditor::showPresetMenu()
             return;
 
         const auto& file = files.getReference (j);
-        auto values = e.proc.filePresetValues (file);
+        int unreadable = 0;
+        auto values = e.proc.filePresetValues (file, &unreadable);
         if (! values.has_value())
+        {
+            e.say ("PRESET  |  COULD NOT READ " + file.getFileNameWithoutExtension().toUpperCase());
             return;
+        }
 
         const bool mixLocked = e.proc.raw[row::mixLock]->load() >= 0.5f;
         for (int r = 0; r < kNumParams; ++r)
@@ -89,7 +101,7 @@ void VornTessivaEditor::showPresetMenu()
         e.proc.addHeldStep (previous);
         e.proc.original.reset();
         e.proc.showingOriginal = false;
-        e.say ("PRESET  |  " + name.toUpperCase());
+        e.say ("PRESET  |  " + name.toUpperCase() + unreadableNotice (unreadable));
     });
 }
 
