@@ -3,6 +3,9 @@
 #include "MenusFixture.h"
 
 #include "midimap/MidiMap.h"
+#include "support/MessageLoop.h"
+
+#include <chrono>
 
 using namespace vorn::tessiva;
 using vorn::test::MenusFixture;
@@ -27,6 +30,13 @@ protected:
     }
 
     vorn::MidiMap& map() { return *processor.midiMap; }
+    // Lets the walk behind the menu finish and hand its listing over.
+    void walked()
+    {
+        for (int i = 0; i < 6000 && map().isScanning(); ++i)
+            vorn::test::pumpMessages (5);
+        ASSERT_FALSE (map().isScanning()) << "the walk never ended";
+    }
     // A controller map's link, as loading one leaves it.
     void mapLink (int channel, int number, int target)
     {
@@ -209,6 +219,8 @@ TEST_F (MidiLinksMenu, ControllerMapsListedInNaturalOrderPickedAndUnloaded)
     write ("sub/desk 2.vornmap", "Desk Two");
 
     e.showMidiLinks();
+    walked();
+    e.showMidiLinks();
     ASSERT_NE (line (2010), nullptr);
     EXPECT_EQ (line (2010)->text, "Desk Two") << "2 before 10, found in subfolders too";
     EXPECT_EQ (line (2011)->text, "desk 10") << "no name: the file's";
@@ -233,5 +245,64 @@ TEST_F (MidiLinksMenu, ControllerMapsListedInNaturalOrderPickedAndUnloaded)
     choose (2000);
     EXPECT_TRUE (map().mapName.isEmpty());
     EXPECT_EQ (e.status(), "CONTROLLER  |  NONE  |  YOUR OWN LINKS STAY  |  UNDO IS IN THE MIDI MENU");
+    folder.deleteRecursively();
+}
+
+// A folder of large maps: the menu opens from the last finished walk without reading a file,
+// a new walk runs behind it, and what that walk could not read reaches the status line once.
+TEST_F (MidiLinksMenu, OpensAtOnceFromTheLastWalkAndTheNewWalkSaysWhatItCouldNotRead)
+{
+    const auto folder = vorn::MidiMap::controllersFolder();
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.getChildFile ("large").createDirectory());
+    auto mapText = [] (const juce::String& name, int controls)
+    {
+        juce::String text;
+        text << R"({"vornmap": 1, "name": ")" << name << R"(", "controller": {"controls": [)";
+        for (int i = 0; i < controls; ++i)
+            text << (i > 0 ? ", " : "") << R"({"id": "K)" << i << R"(", "cc": )" << (i % 128) << R"(, "mode": "absolute"})";
+        text << R"(]}, "templates": [{"product": "*", "assign": [{"control": "K1", "param": "position"}]}]})";
+        return text;
+    };
+    const auto large = mapText ("Large", 1500);
+    ASSERT_GT (large.getNumBytesAsUTF8(), 60000u);
+    for (int i = 0; i < 497; ++i)
+        ASSERT_TRUE (folder.getChildFile ("large/l" + juce::String (i) + ".vornmap").replaceWithText (large));
+    const auto desk = folder.getChildFile ("a desk.vornmap");
+    ASSERT_TRUE (desk.replaceWithText (mapText ("Desk A", 2)));
+    ASSERT_TRUE (folder.getChildFile ("broken.vornmap").replaceWithText ("{ not json"));
+
+    auto& e = openRecorded();
+    walked();
+    EXPECT_EQ (e.status(), "") << "the walk at opening the window says nothing";
+
+    // The file changes after that walk: the menu still shows what the walk found.
+    ASSERT_TRUE (desk.replaceWithText (mapText ("Desk B", 2)));
+    ASSERT_TRUE (folder.getChildFile ("0 first.vornmap").replaceWithText (mapText ("First", 2)));
+    const auto start = std::chrono::steady_clock::now();
+    e.showMidiLinks();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT (took, std::chrono::milliseconds (100)) << "the menu waited for the folder";
+    ASSERT_NE (line (2010), nullptr);
+    EXPECT_EQ (line (2010)->text, "Desk A") << "built from the last walk, not from the files";
+    EXPECT_EQ (line (2010 + 498), nullptr);
+    EXPECT_TRUE (map().isScanning()) << "a new walk runs behind the menu";
+    EXPECT_EQ (e.status(), "");
+
+    walked();
+    EXPECT_TRUE (e.status().startsWith ("CONTROLLER  |  broken.vornmap  |  NOT A VORN MAP: ")) << e.status();
+
+    // The pick names what the menu showed, though the walk has since put another map first.
+    ASSERT_EQ (map().controllerMapNames[0], "First");
+    choose (2010);
+    EXPECT_EQ (map().mapName, "Desk B");
+
+    // The same damaged file is not said again at every opening.
+    e.say ("LOADED");
+    e.showMidiLinks();
+    EXPECT_EQ (line (2010)->text, "First");
+    EXPECT_EQ (line (2011)->text, "Desk B");
+    walked();
+    EXPECT_EQ (e.status(), "LOADED");
     folder.deleteRecursively();
 }
