@@ -76,6 +76,8 @@ juce::String MapView::headerText() const
     juce::String text = processor.map.folder.isNotEmpty() && folder.isDirectory()
                             ? "MAP  " + upperCase (folder.getFileName()) + "   " + juce::String ((int) stones.size()) + " SOUNDS"
                             : juce::String ("MAP  |  NO FOLDER YET");
+    if (const int leftOut = processor.map.leftOut.load(); leftOut > 0 && processor.map.folder.isNotEmpty())
+        text << "   " << leftOut << " LEFT OUT: NAMES NOT UTF-8";
     if (! processor.map.idle.load())
         text << "   LISTENING " << processor.map.analysed.load() << " / " << processor.map.found.load();
     return text;
