@@ -2,8 +2,8 @@
 #include "midimap/MidiMap.h"
 
 #include "engine/OutsideNumbers.h"
+#include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
-#include "processor/ProductFolder.h"
 
 #include <cmath>
 #include <optional>
