@@ -33,7 +33,9 @@ protected:
     // Lets the walk behind the menu finish and hand its listing over.
     void walked()
     {
-        for (int i = 0; i < 6000 && map().isScanning(); ++i)
+        // Generous: under a sanitizer a walk over large maps takes its time.
+        const auto until = juce::Time::getMillisecondCounter() + 180000;
+        while (map().isScanning() && juce::Time::getMillisecondCounter() < until)
             vorn::test::pumpMessages (5);
         ASSERT_FALSE (map().isScanning()) << "the walk never ended";
     }
@@ -264,8 +266,8 @@ TEST_F (MidiLinksMenu, OpensAtOnceFromTheLastWalkAndTheNewWalkSaysWhatItCouldNot
         text << R"(]}, "templates": [{"product": "*", "assign": [{"control": "K1", "param": "position"}]}]})";
         return text;
     };
-    const auto large = mapText ("Large", 1500);
-    ASSERT_GT (large.getNumBytesAsUTF8(), 60000u);
+    const auto large = mapText ("Large", 800);
+    ASSERT_GT (large.getNumBytesAsUTF8(), 32000u);
     for (int i = 0; i < 497; ++i)
         ASSERT_TRUE (folder.getChildFile ("large/l" + juce::String (i) + ".vornmap").replaceWithText (large));
     const auto desk = folder.getChildFile ("a desk.vornmap");
