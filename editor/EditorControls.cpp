@@ -25,7 +25,9 @@ int VornTessivaEditor::bindSlider (Slider& slider, int row, juce::Slider::Slider
 
     slider.setSliderStyle (style);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    // The value bubble lives in the canvas: as a window of its own its see-through corners show
+    // black on an X server without a compositor.
+    slider.setPopupDisplayEnabled (true, true, &content, 2000);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("midiTarget", row);
     if (proc.apvts.getParameter (entry.id) != nullptr)

@@ -1,5 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "engine/UpperCase.h"
 #include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -33,7 +34,7 @@ juce::String moduleOfZone (const juce::String& zoneName)
 // The name of a module switch in a menu of several: "LFO 1 ON" reads "LFO 1".
 juce::String switchName (int row)
 {
-    const auto name = getParamSpec (row).name.toUpperCase();
+    const auto name = upperCase (getParamSpec (row).name);
     const int cut = name.lastIndexOf (" ON");
     return cut >= 0 ? name.substring (0, cut) : name;
 }
@@ -137,12 +138,12 @@ void VornTessivaEditor::nameGesture()
     {
         const int r = changed.front();
         auto* p = proc.params[(size_t) r];
-        label = getParamSpec (r).name.toUpperCase() + "  " + p->getText (p->convertTo0to1 (gestureStart[(size_t) r]), 24).trim()
+        label = upperCase (getParamSpec (r).name) + "  " + p->getText (p->convertTo0to1 (gestureStart[(size_t) r]), 24).trim()
                 + " > " + p->getText (p->getValue(), 24).trim();
     }
     else if (changed.size() > 1)
     {
-        label = getParamSpec (changed.front()).name.toUpperCase() + " + " + juce::String ((int) changed.size() - 1) + " MORE";
+        label = upperCase (getParamSpec (changed.front()).name) + " + " + juce::String ((int) changed.size() - 1) + " MORE";
     }
     undo.setCurrentTransactionName (ui::HistoryPanel::name (label));
 }

@@ -3,6 +3,7 @@
 #include "editor/VornTessivaEditor.h"
 
 #include "engine/ProductFolder.h"
+#include "engine/UpperCase.h"
 #include "midimap/MidiMap.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -83,7 +84,7 @@ void VornTessivaEditor::showMidiLinks()
     if (links.empty())
         menu.addItem (-1, "Nothing learned yet", false);
 
-    menu.addSectionHeader (map.mapName.isEmpty() ? juce::String ("CONTROLLER") : "CONTROLLER  |  " + map.mapName.toUpperCase());
+    menu.addSectionHeader (map.mapName.isEmpty() ? juce::String ("CONTROLLER") : "CONTROLLER  |  " + upperCase (map.mapName));
     // The maps of the last finished walk: a folder of large maps would hold the window up for
     // seconds if walked here. A new walk starts behind the menu for its next opening. The items
     // keep naming what they showed whatever that walk finds meanwhile.
@@ -167,7 +168,7 @@ void VornTessivaEditor::showMidiLinks()
             const auto before = m.undoTree;
             m.undoTree = {};
             m.fromTree (before, true);
-            e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? m.mapName.toUpperCase() : juce::String ("NO CONTROLLER MAP")));
+            e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? upperCase (m.mapName) : juce::String ("NO CONTROLLER MAP")));
         }
         else if (id >= 2010 && id - 2010 < (int) shownMaps.size())
         {

@@ -1,6 +1,7 @@
 #include "editor/VornTessivaEditor.h"
 
 #include "editor/Fit.h"
+#include "engine/UpperCase.h"
 #include "processor/VornTessivaProcessor.h"
 
 // The editor's 33 ms tick: everything the audio side and the processor change behind the
@@ -64,7 +65,7 @@ juce::String VornTessivaEditor::currentHint() const
         const int target = juce::jlimit (0, kNumLfoTargets - 1, (int) value (r + 3));
         const int moved = kLfoTargets[(size_t) target].row;
         if (silent (moved))
-            return "LFO " + juce::String (n) + " MOVES " + getParamSpec (moved).name.toUpperCase() + offLine (moved);
+            return "LFO " + juce::String (n) + " MOVES " + upperCase (getParamSpec (moved).name) + offLine (moved);
     }
 
     const auto& pad = *proc.padEngine;
@@ -73,9 +74,9 @@ juce::String VornTessivaEditor::currentHint() const
         {
             const int t = pad.target (i);
             const auto name = juce::isPositiveAndBelow (t, (int) pad.targetable.size())
-                                  ? pad.targetable[(size_t) t]->getName (40).toUpperCase() : juce::String ("-");
+                                  ? upperCase (pad.targetable[(size_t) t]->getName (40)) : juce::String ("-");
             for (int r = 0; r < kNumParams; ++r)
-                if (getParamSpec (r).name.toUpperCase() == name)
+                if (upperCase (getParamSpec (r).name) == name)
                 {
                     if (silent (r))
                         return "VORN PAD MOVES " + name + offLine (r);

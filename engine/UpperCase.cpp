@@ -1,47 +1,53 @@
 #include "engine/UpperCase.h"
 
+#include <algorithm>
 #include <cstring>
-#include <locale>
+#include <iterator>
 
 namespace vorn::tessiva
 {
 namespace
 {
 
-const std::ctype<wchar_t>* utf8Facet()
+struct Pair
 {
-    static const std::ctype<wchar_t>* facet = [] () -> const std::ctype<wchar_t>*
-    {
-        for (const char* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
-        {
-            try
-            {
-                // Kept for the life of the process: the facet refers to it.
-                const auto* locale = new std::locale (name);
-                return &std::use_facet<std::ctype<wchar_t>> (*locale);
-            }
-            catch (const std::exception&) {}
-        }
-        return nullptr;
-    }();
-    return facet;
-}
+    juce::juce_wchar lower, upper;
+};
 
-// Latin-1 and Latin Extended-A, for machines without a UTF-8 locale.
-juce::juce_wchar upperLatin (juce::juce_wchar c)
-{
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if ((c >= 0xe0 && c <= 0xfe && c != 0xf7)) return c - 32;
-    if (c == 0xff) return 0x178;
-    if (c >= 0x100 && c <= 0x17f && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17f)
-    {
-        const bool evenIsLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17e);
-        const bool isLower = evenIsLower ? (c % 2 == 0) : (c % 2 == 1);
-        return isLower ? c - 1 : c;
-    }
-    return c;
-}
-
+// Every small letter from U+00FF to U+024F with a capital of one character, in code order: the
+// Unicode case table for Latin-1's last letter, Latin Extended-A and Latin Extended-B.
+constexpr Pair pairs[] {
+    // Latin-1 Supplement: only ÿ leaves the block
+    { 0x0ff, 0x178 },
+    // Latin Extended-A
+    { 0x101, 0x100 }, { 0x103, 0x102 }, { 0x105, 0x104 }, { 0x107, 0x106 }, { 0x109, 0x108 }, { 0x10b, 0x10a },
+    { 0x10d, 0x10c }, { 0x10f, 0x10e }, { 0x111, 0x110 }, { 0x113, 0x112 }, { 0x115, 0x114 }, { 0x117, 0x116 },
+    { 0x119, 0x118 }, { 0x11b, 0x11a }, { 0x11d, 0x11c }, { 0x11f, 0x11e }, { 0x121, 0x120 }, { 0x123, 0x122 },
+    { 0x125, 0x124 }, { 0x127, 0x126 }, { 0x129, 0x128 }, { 0x12b, 0x12a }, { 0x12d, 0x12c }, { 0x12f, 0x12e },
+    { 0x131, 0x049 }, { 0x133, 0x132 }, { 0x135, 0x134 }, { 0x137, 0x136 }, { 0x13a, 0x139 }, { 0x13c, 0x13b },
+    { 0x13e, 0x13d }, { 0x140, 0x13f }, { 0x142, 0x141 }, { 0x144, 0x143 }, { 0x146, 0x145 }, { 0x148, 0x147 },
+    { 0x14b, 0x14a }, { 0x14d, 0x14c }, { 0x14f, 0x14e }, { 0x151, 0x150 }, { 0x153, 0x152 }, { 0x155, 0x154 },
+    { 0x157, 0x156 }, { 0x159, 0x158 }, { 0x15b, 0x15a }, { 0x15d, 0x15c }, { 0x15f, 0x15e }, { 0x161, 0x160 },
+    { 0x163, 0x162 }, { 0x165, 0x164 }, { 0x167, 0x166 }, { 0x169, 0x168 }, { 0x16b, 0x16a }, { 0x16d, 0x16c },
+    { 0x16f, 0x16e }, { 0x171, 0x170 }, { 0x173, 0x172 }, { 0x175, 0x174 }, { 0x177, 0x176 }, { 0x17a, 0x179 },
+    { 0x17c, 0x17b }, { 0x17e, 0x17d }, { 0x17f, 0x053 },
+    // Latin Extended-B
+    { 0x180, 0x243 }, { 0x183, 0x182 }, { 0x185, 0x184 }, { 0x188, 0x187 }, { 0x18c, 0x18b }, { 0x192, 0x191 },
+    { 0x195, 0x1f6 }, { 0x199, 0x198 }, { 0x19a, 0x23d }, { 0x19e, 0x220 }, { 0x1a1, 0x1a0 }, { 0x1a3, 0x1a2 },
+    { 0x1a5, 0x1a4 }, { 0x1a8, 0x1a7 }, { 0x1ad, 0x1ac }, { 0x1b0, 0x1af }, { 0x1b4, 0x1b3 }, { 0x1b6, 0x1b5 },
+    { 0x1b9, 0x1b8 }, { 0x1bd, 0x1bc }, { 0x1bf, 0x1f7 }, { 0x1c5, 0x1c4 }, { 0x1c6, 0x1c4 }, { 0x1c8, 0x1c7 },
+    { 0x1c9, 0x1c7 }, { 0x1cb, 0x1ca }, { 0x1cc, 0x1ca }, { 0x1ce, 0x1cd }, { 0x1d0, 0x1cf }, { 0x1d2, 0x1d1 },
+    { 0x1d4, 0x1d3 }, { 0x1d6, 0x1d5 }, { 0x1d8, 0x1d7 }, { 0x1da, 0x1d9 }, { 0x1dc, 0x1db }, { 0x1dd, 0x18e },
+    { 0x1df, 0x1de }, { 0x1e1, 0x1e0 }, { 0x1e3, 0x1e2 }, { 0x1e5, 0x1e4 }, { 0x1e7, 0x1e6 }, { 0x1e9, 0x1e8 },
+    { 0x1eb, 0x1ea }, { 0x1ed, 0x1ec }, { 0x1ef, 0x1ee }, { 0x1f2, 0x1f1 }, { 0x1f3, 0x1f1 }, { 0x1f5, 0x1f4 },
+    { 0x1f9, 0x1f8 }, { 0x1fb, 0x1fa }, { 0x1fd, 0x1fc }, { 0x1ff, 0x1fe }, { 0x201, 0x200 }, { 0x203, 0x202 },
+    { 0x205, 0x204 }, { 0x207, 0x206 }, { 0x209, 0x208 }, { 0x20b, 0x20a }, { 0x20d, 0x20c }, { 0x20f, 0x20e },
+    { 0x211, 0x210 }, { 0x213, 0x212 }, { 0x215, 0x214 }, { 0x217, 0x216 }, { 0x219, 0x218 }, { 0x21b, 0x21a },
+    { 0x21d, 0x21c }, { 0x21f, 0x21e }, { 0x223, 0x222 }, { 0x225, 0x224 }, { 0x227, 0x226 }, { 0x229, 0x228 },
+    { 0x22b, 0x22a }, { 0x22d, 0x22c }, { 0x22f, 0x22e }, { 0x231, 0x230 }, { 0x233, 0x232 }, { 0x23c, 0x23b },
+    { 0x23f, 0x2c7e }, { 0x240, 0x2c7f }, { 0x242, 0x241 }, { 0x247, 0x246 }, { 0x249, 0x248 }, { 0x24b, 0x24a },
+    { 0x24d, 0x24c }, { 0x24f, 0x24e },
+};
 
 // The next character of UTF-8 bytes. A byte that starts no well-formed sequence (a file name
 // from another system, say) is taken alone as U+FFFD, so the text shows where it was.
@@ -50,11 +56,11 @@ juce::juce_wchar nextCharacter (const unsigned char*& p, const unsigned char* en
     const unsigned int lead = *p;
     int more = 0;
     juce::juce_wchar c = 0, lowest = 0;
-    if (lead < 0x80)             { ++p; return (juce::juce_wchar) lead; }
-    if ((lead & 0xe0) == 0xc0)   { more = 1; c = lead & 0x1f; lowest = 0x80; }
+    if (lead < 0x80)                { ++p; return (juce::juce_wchar) lead; }
+    if ((lead & 0xe0) == 0xc0)      { more = 1; c = lead & 0x1f; lowest = 0x80; }
     else if ((lead & 0xf0) == 0xe0) { more = 2; c = lead & 0x0f; lowest = 0x800; }
     else if ((lead & 0xf8) == 0xf0) { more = 3; c = lead & 0x07; lowest = 0x10000; }
-    else                         { ++p; return 0xfffd; }
+    else                            { ++p; return 0xfffd; }
 
     if (end - p <= more)
     {
@@ -83,20 +89,31 @@ juce::juce_wchar nextCharacter (const unsigned char*& p, const unsigned char* en
 
 juce::String upperCase (const juce::String& text)
 {
-    const auto* facet = utf8Facet();
     juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
+    result.preallocateBytes (text.getNumBytesAsUTF8() + 8);
     // The byte count the framework gives walks characters, so it is wrong for such bytes.
     const char* raw = text.toRawUTF8();
     const auto* bytes = reinterpret_cast<const unsigned char*> (raw);
     const auto* end = bytes + std::strlen (raw);
     for (auto* p = bytes; p < end;)
     {
-        const auto c = nextCharacter (p, end);
-        auto upper = facet != nullptr ? (juce::juce_wchar) facet->toupper ((wchar_t) c) : c;
-        if (upper == c)
-            upper = upperLatin (c);
-        result += juce::String::charToString (upper);
+        auto c = nextCharacter (p, end);
+        if ((c >= 'a' && c <= 'z') || (c >= 0xe0 && c <= 0xfe && c != 0xf7))
+            c -= 32;
+        else if (c == 0xdf || c == 0x149)
+        {
+            // Letters whose capitals are two: ß as German writes it in capitals, ŉ as apostrophe and N.
+            result += c == 0xdf ? juce::String ("SS") : juce::String::charToString (0x2bc) + "N";
+            continue;
+        }
+        else if (c >= 0xff && c <= 0x24f)
+        {
+            const auto found = std::lower_bound (std::begin (pairs), std::end (pairs), c,
+                                                 [] (const Pair& pair, juce::juce_wchar wanted) { return pair.lower < wanted; });
+            if (found != std::end (pairs) && found->lower == c)
+                c = found->upper;
+        }
+        result += juce::String::charToString (c);
     }
     return result;
 }

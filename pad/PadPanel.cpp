@@ -1,5 +1,6 @@
 #include "pad/PadPanel.h"
 
+#include "engine/UpperCase.h"
 #include "pad/DriveShapes.h"
 
 #include <cmath>
@@ -481,7 +482,7 @@ juce::String Panel::targetName (int index) const
 {
     if (! juce::isPositiveAndBelow (index, (int) engine.targetable.size()) || engine.targetable[(size_t) index] == nullptr)
         return "-";
-    return engine.targetable[(size_t) index]->getName (40).toUpperCase();
+    return vorn::tessiva::upperCase (engine.targetable[(size_t) index]->getName (40));
 }
 
 juce::String Panel::hintText() const
@@ -886,7 +887,7 @@ void Panel::askTemplateName()
 
 void Panel::saveTemplateAs (int result, const juce::String& typed)
 {
-    const auto name = typed.trim().toUpperCase();
+    const auto name = vorn::tessiva::upperCase (typed.trim());
     if (result != 1 || name.isEmpty())
         return;
 

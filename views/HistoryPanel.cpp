@@ -1,5 +1,6 @@
 #include "views/HistoryPanel.h"
 
+#include "engine/UpperCase.h"
 #include "look/Legible.h"
 #include "look/LookAndFeel.h"
 
@@ -96,7 +97,7 @@ juce::String HistoryPanel::View::labelText (int row) const
 {
     const int r = redoNames.size(), u = undoNames.size();
     const bool opened = row >= r + u;
-    const auto label = opened ? juce::String ("OPENED") : HistoryPanel::labelOf (nameOf (row)).toUpperCase();
+    const auto label = opened ? juce::String ("OPENED") : upperCase (HistoryPanel::labelOf (nameOf (row)));
     return row == r ? "NOW   " + label : label;
 }
 

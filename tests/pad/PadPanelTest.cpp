@@ -470,6 +470,13 @@ TEST_F (PadPanel, TemplatesApplySaveAndDelete)
     p.templatesButton.onClick();
     menu.answer (1000);
     EXPECT_EQ (said.back(), "PAD  |  OTHER");
+
+    // Accented letters are upper-cased too.
+    p.templatesButton.onClick();
+    menu.answer (3000);
+    nameAnswer (1, juce::String::fromUTF8 ("łódź čaj"));
+    EXPECT_EQ (pad.templateName(), juce::String::fromUTF8 ("ŁÓDŹ ČAJ"));
+    EXPECT_EQ (pad.userTemplates().back().name, juce::String::fromUTF8 ("ŁÓDŹ ČAJ"));
 }
 
 TEST_F (PadPanel, ATemplatesFileThatCannotBeWrittenSaysSoAndChangesNothing)
