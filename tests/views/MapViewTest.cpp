@@ -315,7 +315,7 @@ TEST_F (MapViewTest, HeaderAndStateLinesSayWhatAPressWillDo)
     processor->map.found.store (450);
     EXPECT_EQ (view->headerText(), "MAP  SOUNDS   6 SOUNDS   LISTENING 120 / 450");
     processor->map.leftOut.store (3);
-    EXPECT_EQ (view->headerText(), "MAP  SOUNDS   6 SOUNDS   3 LEFT OUT: NAMES NOT UTF-8   LISTENING 120 / 450");
+    EXPECT_EQ (view->headerText(), "MAP  SOUNDS   6 SOUNDS   3 LEFT OUT   LISTENING 120 / 450");
     processor->map.leftOut.store (0);
     processor->map.idle.store (true);
     folder.deleteRecursively();
