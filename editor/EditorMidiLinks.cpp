@@ -137,8 +137,8 @@ void VornTessivaEditor::showMidiLinks()
             m.mapLayer.clear();
             m.mapName = {};
             recountNrpn (m);
-            m.saveDefault();
-            e.say ("MIDI LEARN  |  ALL LINKS FORGOTTEN  |  UNDO IS IN THIS MENU");
+            e.say ("MIDI LEARN  |  ALL LINKS FORGOTTEN  |  "
+                   + (m.saveDefault() ? juce::String ("UNDO IS IN THIS MENU") : m.notWritten()));
         }
         else if (id >= 1000 && id <= 1016)
         {
@@ -158,8 +158,8 @@ void VornTessivaEditor::showMidiLinks()
         }
         else if (id == 2000)
         {
-            m.unloadControllerMap();
-            e.say ("CONTROLLER  |  NONE  |  YOUR OWN LINKS STAY  |  UNDO IS IN THE MIDI MENU");
+            e.say ("CONTROLLER  |  NONE  |  "
+                   + (m.unloadControllerMap() ? juce::String ("YOUR OWN LINKS STAY  |  UNDO IS IN THE MIDI MENU") : m.notWritten()));
         }
         else if (id == 2001)
         {
@@ -167,13 +167,15 @@ void VornTessivaEditor::showMidiLinks()
                 return;
             const auto before = m.undoTree;
             m.undoTree = {};
-            m.fromTree (before, true);
-            e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? upperCase (m.mapName) : juce::String ("NO CONTROLLER MAP")));
+            m.fromTree (before, false);
+            const bool written = m.saveDefault();
+            e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? upperCase (m.mapName) : juce::String ("NO CONTROLLER MAP"))
+                   + (written ? juce::String() : "  |  " + m.notWritten()));
         }
         else if (id >= 2010 && id - 2010 < (int) shownMaps.size())
         {
             const auto result = m.loadControllerMapFile (shownMaps[(size_t) (id - 2010)]);
-            e.say ("CONTROLLER  |  " + result.message);
+            e.say ("CONTROLLER  |  " + result.message + (result.written ? juce::String() : "  |  " + m.notWritten()));
         }
         else if (id == 2002)
         {

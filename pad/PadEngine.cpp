@@ -192,6 +192,11 @@ std::vector<Template> Engine::userTemplates() const
     return readTemplates (templatesFile);
 }
 
+TemplatesRead Engine::readUserTemplates() const
+{
+    return readTemplatesFile (templatesFile);
+}
+
 bool Engine::writeUserTemplates (const std::vector<Template>& templates) const
 {
     return writeTemplates (templatesFile, templates);

@@ -8,6 +8,7 @@
 
 #include "pad/PadSurroundings.h"
 #include "pad/PadTemplate.h"
+#include "pad/PadTemplatesFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -77,6 +78,8 @@ public:
 
     // The user's templates as the file holds them now; empty when it is missing or damaged.
     std::vector<Template> userTemplates() const;
+    // The same, with the reason when the file was not read whole and so may not be written over.
+    TemplatesRead readUserTemplates() const;
     // Replaces the file with the list; false when it could not be written.
     bool writeUserTemplates (const std::vector<Template>& templates) const;
 

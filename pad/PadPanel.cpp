@@ -864,7 +864,14 @@ void Panel::chooseTemplate (int id, const std::vector<Template>& users)
         if (id - 2000 >= (int) users.size())
             return;
         const auto name = users[(size_t) (id - 2000)].name;
-        auto list = engine.userTemplates();
+        const auto read = engine.readUserTemplates();
+        if (! read.whole())
+        {
+            tell ("PAD  |  CANNOT DELETE  |  " + templatesFileName() + " " + read.refusal);
+            refresh();
+            return;
+        }
+        auto list = read.templates;
         list.erase (std::remove_if (list.begin(), list.end(), [&] (const Template& t) { return t.name == name; }), list.end());
         tell (engine.writeUserTemplates (list) ? "PAD  |  TEMPLATE DELETED"
                                                : "PAD  |  THE TEMPLATES FILE COULD NOT BE WRITTEN  |  NOTHING DELETED");
@@ -874,6 +881,11 @@ void Panel::chooseTemplate (int id, const std::vector<Template>& users)
         askTemplateName();
     }
     refresh();
+}
+
+juce::String Panel::templatesFileName() const
+{
+    return vorn::tessiva::upperCase (engine.templatesFile.getFileName());
 }
 
 void Panel::askTemplateName()
@@ -891,8 +903,20 @@ void Panel::saveTemplateAs (int result, const juce::String& typed)
     if (result != 1 || name.isEmpty())
         return;
 
-    auto list = engine.userTemplates();
+    // A file that was not read whole keeps what it holds: writing the part that was read would
+    // lose the rest, and a template past the most the file keeps would never be read back.
+    const auto read = engine.readUserTemplates();
+    auto refusal = read.refusal;
+    auto list = read.templates;
     list.erase (std::remove_if (list.begin(), list.end(), [&] (const Template& t) { return t.name == name; }), list.end());
+    if (refusal.isEmpty() && (int) list.size() >= kMaxUserTemplates)
+        refusal = "HOLDS " + juce::String (kMaxUserTemplates) + " TEMPLATES, THE MOST IT KEEPS";
+    if (refusal.isNotEmpty())
+    {
+        if (say)
+            say ("PAD  |  CANNOT SAVE  |  " + templatesFileName() + " " + refusal);
+        return;
+    }
 
     const auto tree = engine.apvts.state.getChildWithName ("PAD");
     Template t;

@@ -19,15 +19,21 @@ struct ThreadSwap : juce::UndoableAction
 {
     using Put = std::function<void (std::shared_ptr<const Sample>)>;
 
-    ThreadSwap (Put putInSlot, std::shared_ptr<const Sample> beforeSound, std::shared_ptr<const Sample> afterSound)
-        : put (std::move (putInSlot)), before (std::move (beforeSound)), after (std::move (afterSound)) {}
+    ThreadSwap (Put putInSlot, std::shared_ptr<const Sample> beforeSound, std::shared_ptr<const Sample> afterSound,
+                juce::String& slotFile)
+        : put (std::move (putInSlot)), before (std::move (beforeSound)), after (std::move (afterSound)),
+          remembered (slotFile), rememberedBefore (slotFile) {}
 
-    bool perform() override { put (after); return true; }
-    bool undo() override { put (before); return true; }
+    // A missing file the thread remembered goes with the swap and comes back with its undo, so
+    // neither the thread nor the next saved state loses it.
+    bool perform() override { put (after); remembered.clear(); return true; }
+    bool undo() override { put (before); remembered = rememberedBefore; return true; }
     int getSizeInUnits() override { return 1; }
 
     Put put;
     std::shared_ptr<const Sample> before, after;
+    juce::String& remembered;
+    const juce::String rememberedBefore;
 };
 
 } // namespace
@@ -58,10 +64,9 @@ void VornTessivaProcessor::putThread (int slot, std::shared_ptr<const Sample> so
 void VornTessivaProcessor::swapThread (int slot, std::shared_ptr<const Sample> sound, const juce::String& label)
 {
     const int s = clampSlot (slot);
-    slotFiles[(size_t) s].clear();
     beginStep (ui::HistoryPanel::name (label));
     undoManager.perform (new ThreadSwap ([this, s] (std::shared_ptr<const Sample> next) { putThread (s, std::move (next)); },
-                                         slotSound (s), std::move (sound)));
+                                         slotSound (s), std::move (sound), slotFiles[(size_t) s]));
 }
 
 bool VornTessivaProcessor::loadThread (const juce::File& file, int slot)

@@ -240,6 +240,7 @@ private:
     void keepSoundAlive (const std::shared_ptr<const vorn::tessiva::Sample>& sound);
     void timerCallback() override;
     juce::String midiFileNotice;   // what reading the MIDI map file refused, shown once a handler listens
+    juce::String midiWriteNotice;  // a restore's write of the MIDI map file that failed, shown the same way
 
     // The MIDI parts of the saved state: the MIDI map's links and the MIDI settings.
     void writeMidiState (juce::ValueTree& root) const;

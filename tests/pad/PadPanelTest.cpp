@@ -3,6 +3,13 @@
 #include "PadFixture.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
+#include "pad/PadTemplatesFile.h"
+
+#include <optional>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vorn::pad::Panel;
 using namespace vorn::tessiva;
@@ -614,4 +621,148 @@ TEST_F (PadPanel, TheDotShowsTheHandAndAVeilShowsThePadIsOff)
     pad.set ("on", false);
     const auto veiled = shot().getPixelAt (dot.x + 3, dot.y + 3);
     EXPECT_TRUE (vorn::test::near (veiled, s.ink.overlaidWith (s.background.withAlpha ((juce::uint8) 0xb2)), 8));
+}
+
+namespace
+{
+
+// The file's bytes; nothing for a FIFO, whose opening would wait for a writer.
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+        file.loadFileAsData (bytes);
+    return bytes;
+}
+
+std::vector<vorn::pad::Template> numbered (int count)
+{
+    std::vector<vorn::pad::Template> list;
+    for (int i = 0; i < count; ++i)
+    {
+        vorn::pad::Template t;
+        t.name = "T" + juce::String (i);
+        t.t = { getParamSpec (row::size).id, {}, {}, {} };
+        list.push_back (t);
+    }
+    return list;
+}
+
+// While it lives, this thread reads files as the user "nobody" when the tests run as the
+// superuser, who may read every file: a file nobody may read is then one this thread cannot read.
+// The folders from the templates' folder up to HOME are opened for "nobody" meanwhile.
+struct ReadingAsNobody
+{
+    explicit ReadingAsNobody (const juce::File& folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        for (auto f = folder; f.isAChildOf (home) || f == home; f = f.getParentDirectory())
+        {
+            struct stat info {};
+            ::stat (f.getFullPathName().toRawUTF8(), &info);
+            modes.push_back ({ f, info.st_mode & 07777 });
+            ::chmod (f.getFullPathName().toRawUTF8(), f == folder ? 0777 : (info.st_mode & 07777) | 0711);
+        }
+        ::setfsuid (65534);
+    }
+    ~ReadingAsNobody()
+    {
+        if (::geteuid() != 0)
+            return;
+        ::setfsuid (0);
+        for (const auto& [f, mode] : modes)
+            ::chmod (f.getFullPathName().toRawUTF8(), mode);
+    }
+
+    std::vector<std::pair<juce::File, mode_t>> modes;
+};
+
+} // namespace
+
+// A templates file that was not read whole is never written over: a save or a deletion says why
+// it cannot, and every byte of the file stays as it was.
+TEST_F (PadPanel, ATemplatesFileNotReadWholeIsNeverWrittenOver)
+{
+    auto& p = *panel;
+    const auto file = pad.templatesFile;
+    const auto folder = file.getParentDirectory();
+    auto write = [file] (const std::vector<vorn::pad::Template>& list) { ASSERT_TRUE (vorn::pad::writeTemplates (file, list)); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        juce::String why;
+        bool asNobody = false;
+        bool offersDeletion = false;   // the menu lists what was read, so a deletion can be asked
+    };
+    const Case cases[] {
+        { "a byte that is not UTF-8", [&] {
+              write (numbered (3));
+              auto bytes = bytesOf (file);
+              auto* data = static_cast<char*> (bytes.getData());
+              data[bytes.toString().indexOf ("\"T1\"") + 2] = (char) 0xff;
+              file.replaceWithData (bytes.getData(), bytes.getSize()); },
+          "IS NOT UTF-8 TEXT" },
+        { "no permission to read it", [&] {
+              write (numbered (3));
+              ::chmod (file.getFullPathName().toRawUTF8(), 0); },
+          "COULD NOT BE READ", true },
+        { "1,500 templates", [&] { write (numbered (1500)); }, "HOLDS MORE THAN 1000 TEMPLATES", false, true },
+        { "1,000 templates and a new name", [&] { write (numbered (1000)); }, "HOLDS 1000 TEMPLATES, THE MOST IT KEEPS" },
+        { "a FIFO in its place", [&] { ::mkfifo (file.getFullPathName().toRawUTF8(), 0600); }, "IS NOT A FILE" },
+        { "cut off", [&] {
+              const auto text = vorn::pad::templatesText (numbered (3));
+              file.replaceWithText (text.substring (0, text.indexOf ("\"T2\""))); },
+          "IS DAMAGED" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.createDirectory();
+        file.deleteFile();
+        c.make();
+        const auto before = bytesOf (file);
+        said.clear();
+        {
+            std::optional<ReadingAsNobody> nobody;
+            if (c.asNobody)
+                nobody.emplace (folder);
+            p.templatesButton.onClick();
+            menu.answer (3000);
+            ASSERT_TRUE (nameAnswer != nullptr);
+            nameAnswer (1, "NEW");
+        }
+        ASSERT_FALSE (said.empty());
+        EXPECT_EQ (said.back(), "PAD  |  CANNOT SAVE  |  PAD TEMPLATES.XML " + c.why);
+        EXPECT_EQ (pad.templateName(), "THE THREAD");
+
+        if (c.offersDeletion)
+        {
+            p.templatesButton.onClick();
+            ASSERT_NE (menu.byId (2000), nullptr);
+            menu.answer (2000);
+            EXPECT_EQ (said.back(), "PAD  |  CANNOT DELETE  |  PAD TEMPLATES.XML " + c.why);
+        }
+
+        ::chmod (file.getFullPathName().toRawUTF8(), 0600);
+        struct stat info {};
+        ASSERT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (S_ISFIFO (info.st_mode), c.why == "IS NOT A FILE");
+        EXPECT_TRUE (bytesOf (file) == before) << "the file stays as it was";
+    }
+    file.deleteFile();
+
+    // A full file still takes a template of a name it holds, in that one's place.
+    write (numbered (1000));
+    p.templatesButton.onClick();
+    menu.answer (3000);
+    nameAnswer (1, "T5");
+    EXPECT_EQ (said.back(), "PAD  |  SAVED AS T5");
+    EXPECT_EQ (pad.userTemplates().size(), 1000u);
+    EXPECT_EQ (pad.userTemplates().back().name, "T5");
 }
