@@ -25,7 +25,7 @@ juce::Rectangle<float> countsArea (juce::Rectangle<int> mixerZone)
 
 juce::String threadCaption (const Sample* sound)
 {
-    return sound == nullptr ? juce::String ("EMPTY") : upperCase (sound->name).substring (0, 6);
+    return sound == nullptr ? juce::String ("EMPTY") : upperCase (sound->name).trim();
 }
 
 juce::Colour labelColour()

@@ -17,7 +17,7 @@ juce::String countsText (int sounding, bool keysOn, int keyVoices);
 // Where the counts sit: right-aligned in the header strip of THE MIXER, clear of every caption.
 juce::Rectangle<float> countsArea (juce::Rectangle<int> mixerZone);
 
-// A thread's caption: the first six characters of its sound's name in upper case, or "EMPTY".
+// A thread's caption: its sound's name in upper case (the painter cuts it to its place), or "EMPTY".
 juce::String threadCaption (const Sample* sound);
 
 // Captions on panels: muted text lifted to a contrast of 5 against the panel.

@@ -55,6 +55,7 @@ int firstTargetIn (const juce::Component& c)
 
 void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
 {
+    pressedOn = nullptr;
     if (ui::isPopupClick (e))
     {
         // The second click of a popup double-click would open the same menu again.
@@ -86,9 +87,34 @@ void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    openGesture();
+    pressedOn = e.originalComponent;
+}
+
+void VornTessivaEditor::openGesture()
+{
+    // Unnamed until the release names it after what the gesture changed.
+    proc.beginStep ({});
     gestureStart = proc.plainValues();
+    for (int r = 0; r < kNumParams; ++r)
+        gestureMotion[(size_t) r] = proc.apvts.motionCount (proc.params[(size_t) r]->getParameterIndex());
     ++gestureCount;
-    proc.undoManager.beginNewTransaction();
+}
+
+ui::StepFrame VornTessivaEditor::controlStep()
+{
+    auto before = [this] (juce::Component& control)
+    {
+        // No press began this change (a key on the focused control): it is a step of its own.
+        if (pressedOn == nullptr || (pressedOn != &control && ! control.isParentOf (pressedOn)))
+            openGesture();
+    };
+    auto after = [this] (juce::Component&)
+    {
+        pressedOn = nullptr;
+        nameGesture();
+    };
+    return { before, after };
 }
 
 void VornTessivaEditor::showMidiMenuOf (juce::Component& control, const ui::MidiMenuFacts& facts,
@@ -116,6 +142,12 @@ void VornTessivaEditor::mouseUp (const juce::MouseEvent&)
         });
 }
 
+void VornTessivaEditor::mouseDoubleClick (const juce::MouseEvent&)
+{
+    // A control's double-click (a fader home) lands after the release's naming.
+    nameGesture();
+}
+
 void VornTessivaEditor::nameGesture()
 {
     // The parameter state writes knob moves into the undo history on its own timer, up to
@@ -130,7 +162,9 @@ void VornTessivaEditor::nameGesture()
     const auto now = proc.plainValues();
     std::vector<int> changed;
     for (int r = 0; r < kNumParams; ++r)
-        if (std::abs (now[(size_t) r] - gestureStart[(size_t) r]) > 0.000001f)
+        // A row that motion moved meanwhile (DRIVE, a controller) is not in the step.
+        if (std::abs (now[(size_t) r] - gestureStart[(size_t) r]) > 0.000001f
+            && proc.apvts.motionCount (proc.params[(size_t) r]->getParameterIndex()) == gestureMotion[(size_t) r])
             changed.push_back (r);
 
     juce::String label ("CHANGE");

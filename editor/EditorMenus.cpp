@@ -81,6 +81,8 @@ void VornTessivaEditor::setInOneGesture (int r, float plain)
     p->beginChangeGesture();
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
     p->endChangeGesture();
+    // Into the step open now: left to the parameter state's timer, the next press would take it.
+    proc.apvts.copyState();
 }
 
 // ---- recording and the map switch

@@ -2,6 +2,7 @@
 // unload and undo, the Controllers folder, and the MIDI settings kept with the project.
 #include "editor/VornTessivaEditor.h"
 
+#include "editor/ShowFolder.h"
 #include "engine/ProductFolder.h"
 #include "engine/UpperCase.h"
 #include "midimap/MidiMap.h"
@@ -181,9 +182,13 @@ void VornTessivaEditor::showMidiLinks()
         {
             const auto folder = controllersFolder();
             folder.createDirectory();
-            // Said only when a file browser was started for it.
-            if (folder.startAsProcess())
-                e.say ("CONTROLLER  |  THE CONTROLLERS FOLDER");
+            // Said only when a file manager opened it; without one the line tells where it is.
+            ui::showFolder (folder, [safe, path = folder.getFullPathName()] (bool opened)
+            {
+                if (safe != nullptr)
+                    safe->say (opened ? juce::String ("CONTROLLER  |  THE CONTROLLERS FOLDER")
+                                      : "CONTROLLER  |  THE CONTROLLERS FOLDER IS " + path);
+            });
         }
     });
 }

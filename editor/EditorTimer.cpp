@@ -28,7 +28,7 @@ juce::String VornTessivaEditor::currentHint() const
     const bool live = on (row::source);
 
     if (live && ! proc.inputHeard.load())
-        return "LIVE, NO SOUND IN YET  |  PUT MIRREL ON A TRACK THAT PLAYS, OR SOURCE: SAMPLE";
+        return "LIVE, NO SOUND IN YET  |  PLAY INTO ITS TRACK, OR SOURCE: SAMPLE";
     if (! live)
     {
         const int slot = juce::jlimit (0, 4, juce::roundToInt (value (row::thread)));
@@ -38,7 +38,7 @@ juce::String VornTessivaEditor::currentHint() const
     if (value (row::mix) < 0.01f)
         return on (row::dryOn) ? "MIX 0  |  ONLY THE DRY IS HEARD" : "MIX 0, DRY OFF  |  NOTHING IS HEARD";
     if (on (row::keysOn) && display.keyVoices == 0)
-        return "KEYS ON  |  PLAY A NOTE (OR TURN KEYS OFF: THE MIRREL FORMS ON ITS OWN)";
+        return "KEYS ON  |  PLAY A NOTE (OR KEYS OFF: THE MIRREL FORMS ON ITS OWN)";
     if (! on (row::keysOn) && ! live && proc.wrapperType != juce::AudioProcessor::wrapperType_Standalone
         && ! display.forming)
         return "KEYS OFF  |  THE MIRREL FORMS WHILE THE SONG PLAYS";
@@ -69,7 +69,7 @@ juce::String VornTessivaEditor::currentHint() const
     }
 
     const auto& pad = *proc.padEngine;
-    if (pad.isOn() && (pad.isDriveOn() || pad.isHold()))
+    if (pad.isOn() && (padPanel != nullptr || pad.isDriveOn() || pad.isHold()))
         for (int i = 0; i < 4; ++i)
         {
             const int t = pad.target (i);

@@ -222,7 +222,11 @@ void Engine::parameterChanged (const juce::String& parameterID, float)
     // May run on the audio thread (a MIDI link): compare and flag, nothing more.
     for (int i = 0; i < kNumAxes; ++i)
         if (axes[(size_t) i] != nullptr && parameterID == axes[(size_t) i]->paramID)
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                movedElsewhere[(size_t) i].store (true);
             dirty[(size_t) i].store (true);
+        }
 }
 
 void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)

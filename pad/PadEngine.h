@@ -95,6 +95,9 @@ public:
     // The 16 ms step: replaced tree, set-up, axis moves, DRIVE or the touch's end, foreground.
     void timerCallback() override;
 
+    // Told of every parameter the engine moves as motion (unrecorded); may be empty.
+    std::function<void (juce::RangedAudioParameter&)> onMotion;
+
     // Puts other clocks, foreground and windows in place (tests script them).
     void useSurroundings (std::unique_ptr<Surroundings> replacement);
 
@@ -112,6 +115,9 @@ public:
     // quiet writes mark it too: the panel sets `last` to what it wrote, so the timer sees no move,
     // while a MIDI or host move arriving meanwhile is never lost.
     std::array<std::atomic<bool>, kNumAxes> dirty {};
+    // Set with `dirty` when the move came from off the message thread (a MIDI link, a host's
+    // automation): the targets it moves follow as motion, unrecorded.
+    std::array<std::atomic<bool>, kNumAxes> movedElsewhere {};
     std::array<float, kNumAxes> last {};
     bool touching = false;
     bool held = false;                   // the panel holds the dot or a bar
@@ -132,6 +138,7 @@ public:
     double phase = 0.0;                  // the free-running phase in turns
     double lastTickMs = 0.0;             // 0 = no tick yet
     int driftStep = -1;                  // the quarter turn of the current DRIFT leg, -1 = none
+    bool drove = false;                  // the last tick's DRIVE step moved the dot
     juce::Point<float> driftFrom, driftTo;
     juce::Random random;
 
@@ -144,8 +151,10 @@ private:
     float axisValue (int axis) const;
     int findTarget (const juce::String& id) const;
 
-    void moveAxisTargets (const std::array<bool, kNumAxes>& moved);
-    void blendCorners();
+    // Sets a parameter; as motion (no undo action) when no gesture of the person caused it.
+    void write (juce::RangedAudioParameter& parameter, float normalised, bool motion);
+    void moveAxisTargets (const std::array<bool, kNumAxes>& moved, bool motion);
+    void blendCorners (bool motion);
     void driveStep (double dt);
     juce::Point<double> driftPoint (double turns, double size, juce::Point<double> centre);
     void followForeground();

@@ -1,6 +1,7 @@
 #include "pad/PadPanel.h"
 
 #include "engine/UpperCase.h"
+#include "look/TextLine.h"
 #include "pad/DriveShapes.h"
 
 #include <cmath>
@@ -49,6 +50,10 @@ Panel::Panel (Engine& e, Style s, MidiLearn learn, Say sayIt)
         w->addTextEditor ("name", "MY PAD", {});
         w->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
         w->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        // Typing names the template: the field comes first in the window's focus order (it lies above
+        // the buttons, which share that order), so the window hands it the keyboard whenever it gets it.
+        auto* field = w->getTextEditor ("name");
+        field->setExplicitFocusOrder (1);
         w->setAlwaysOnTop (true);
         juce::Component::SafePointer<juce::AlertWindow> safe (w);
         w->enterModalState (true, juce::ModalCallbackFunction::create ([safe, answer] (int result)
@@ -59,6 +64,7 @@ Panel::Panel (Engine& e, Style s, MidiLearn learn, Say sayIt)
                     typed = editor->getText();
             answer (result, typed);
         }), true);
+        field->grabKeyboardFocus();
     };
 
     for (int i = 0; i < kNumAxes; ++i)
@@ -297,6 +303,9 @@ void Panel::resized()
     rateButton.setBounds (take (24));
     take (22);
     sizeSlider.setBounds (take (22));
+    // Taken hold of where its thumb is: a press never jumps it, the thumb follows the drag.
+    sizeSlider.setSliderSnapsToMousePosition (false);
+    sizeSlider.setMouseDragSensitivity (std::max (1, sizeSlider.getLookAndFeel().getSliderLayout (sizeSlider).sliderBounds.getWidth()));
 }
 
 juce::Rectangle<float> Panel::inner() const
@@ -499,11 +508,9 @@ void Panel::sayBar (int axis)
         return;
     const int t = engine.axisTarget (axis);
     juce::String part = "NOTHING YET (CHOOSE ITS TARGET)";
+    // The value the bar has just set: the target itself takes it at the engine's next tick.
     if (t >= 0)
-    {
-        const bool valid = juce::isPositiveAndBelow (t, (int) engine.targetable.size()) && engine.targetable[(size_t) t] != nullptr;
-        part = targetName (t) + " " + engine.valueText (t, valid ? engine.targetable[(size_t) t]->getValue() : 0.0f);
-    }
+        part = targetName (t) + " " + engine.valueText (t, axisValue (axis));
     say ("PAD  |  " + axisLetter (axis) + "  " + part + "  |  DRAG UP / DOWN  |  DOUBLE-CLICK = DEFAULT");
 }
 
@@ -532,11 +539,11 @@ void Panel::paint (juce::Graphics& g)
 
     g.setColour (style.dim);
     g.setFont (style.makeFont (11.0f));
-    g.drawText (hintText(), juce::Rectangle<int> (64, 12, W - 150, 24), juce::Justification::centredLeft, true);
+    vorn::tessiva::lines::draw (g, hintText(), juce::Rectangle<int> (64, 12, W - 150, 24).toFloat(), juce::Justification::centredLeft);
     const auto slider = sizeSlider.getBounds();
-    g.drawText ("SIZE  " + juce::String ((int) std::lround (engine.driveSize() * 100.0f)) + "%",
-                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
-                juce::Justification::centredLeft, true);
+    vorn::tessiva::lines::draw (g, "SIZE  " + juce::String ((int) std::lround (engine.driveSize() * 100.0f)) + "%",
+                                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14).toFloat(),
+                                juce::Justification::centredLeft);
 
     paintBar (g, 2);
     paintBar (g, 3);
@@ -628,8 +635,8 @@ void Panel::paint (juce::Graphics& g)
         if (top < r.getY() + 14.0f)
             top = r.getY() + 14.0f;
         g.setColour (style.ink);
-        g.drawText (readout.trimStart(), juce::Rectangle<float> (rightHalf ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f),
-                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+        vorn::tessiva::lines::draw (g, readout.trimStart(), juce::Rectangle<float> (rightHalf ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f),
+                                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft);
     }
 
     g.setColour (engine.held ? style.accent : style.ink);
@@ -641,7 +648,7 @@ void Panel::paint (juce::Graphics& g)
         g.fillRoundedRectangle (pad, 3.0f);
         g.setColour (style.dim);
         g.setFont (style.makeFont (14.0f));
-        g.drawText ("PAD OFF  |  press ON", padArea, juce::Justification::centred, true);
+        vorn::tessiva::lines::draw (g, "PAD OFF  |  press ON", padArea.toFloat(), juce::Justification::centred);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "pad/PadEngine.h"
 #include "processor/Ferry.h"
 #include "processor/Map.h"
+#include "processor/ParameterState.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,7 +48,7 @@ public:
 
     // ---- parameters and undo
     juce::UndoManager undoManager { 30000, 50 };
-    juce::AudioProcessorValueTreeState apvts;
+    vorn::tessiva::ParameterState apvts;
     std::array<juce::RangedAudioParameter*, vorn::tessiva::kNumParams> params {};
     std::array<std::atomic<float>*, vorn::tessiva::kNumParams> raw {};
 

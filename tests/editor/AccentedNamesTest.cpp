@@ -37,7 +37,7 @@ TEST_F (AccentedNames, ReadInCapitalsOnTheCanvasInMenusAndStatusLines)
     auto sound = std::make_shared<Sample>();
     sound->buffer.setSize (1, 4800);
     sound->name = name;
-    EXPECT_EQ (ui::threadCaption (sound.get()), shout.substring (0, 6));
+    EXPECT_EQ (ui::threadCaption (sound.get()), shout);  // the painter cuts it to its place
     processor.putThread (2, sound);
     e.showThreadMenu (2);
     ASSERT_EQ (headers().size(), 1u);

@@ -44,7 +44,7 @@ TEST (CanvasText, CountsCaptionsMeterAndTitle)
 
     Sample sound;
     sound.name = "tirsa de invierno";
-    EXPECT_EQ (ui::threadCaption (&sound), "TIRSA ");
+    EXPECT_EQ (ui::threadCaption (&sound), "TIRSA DE INVIERNO");
     sound.name = "ab";
     EXPECT_EQ (ui::threadCaption (&sound), "AB");
     EXPECT_EQ (ui::threadCaption (nullptr), "EMPTY");

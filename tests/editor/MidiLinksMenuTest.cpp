@@ -4,10 +4,13 @@
 
 #include "editor/LearnMenu.h"
 #include "editor/MidiMenu.h"
+#include "engine/ProductFolder.h"
 #include "midimap/MidiMap.h"
 #include "support/MessageLoop.h"
 
 #include <chrono>
+
+#include <cstdlib>
 
 using namespace vorn::tessiva;
 using vorn::test::MenusFixture;
@@ -369,4 +372,43 @@ TEST_F (MidiLinksMenu, AFailedWriteOfTheMapFileIsToldOnceNamingTheFile)
     }
     map().defaultFile().deleteRecursively();
     folder.deleteRecursively();
+}
+
+TEST_F (MidiLinksMenu, TheControllersFolderIsSaidShownOnlyWhenAFileManagerOpenedIt)
+{
+    auto& e = openRecorded();
+    const juce::String path = std::getenv ("PATH");
+    const auto folder = vorn::tessiva::controllersFolder();
+    struct Case { const char* what; const char* opener; juce::String said; };
+    const Case cases[] {
+        { "no opener at all", nullptr, "CONTROLLER  |  THE CONTROLLERS FOLDER IS " + folder.getFullPathName() },
+        { "an opener that finds no file manager", "exit 3", "CONTROLLER  |  THE CONTROLLERS FOLDER IS " + folder.getFullPathName() },
+        { "a file manager opens it", "exit 0", "CONTROLLER  |  THE CONTROLLERS FOLDER" },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        const auto bin = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("bin" + juce::String (n++));
+        bin.createDirectory();
+        const auto opener = bin.getChildFile ("xdg-open");
+        if (c.opener != nullptr)
+        {
+            opener.replaceWithText (juce::String ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n") + c.opener + "\n", false, false, "\n");
+            opener.setExecutePermission (true);
+        }
+        setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+        e.say ({});
+        e.showMidiLinks();
+        pick (2002);
+        for (int i = 0; i < 300 && e.status().isEmpty(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        setenv ("PATH", path.toRawUTF8(), 1);
+        EXPECT_EQ (e.status(), c.said) << c.what;
+        EXPECT_TRUE (folder.isDirectory());
+        if (c.opener != nullptr)
+        {
+            // The path goes as one argument, whatever it holds.
+            EXPECT_EQ (juce::File (opener.getFullPathName() + ".args").loadFileAsString(), folder.getFullPathName() + "\n") << c.what;
+        }
+    }
 }

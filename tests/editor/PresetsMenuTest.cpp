@@ -158,7 +158,7 @@ TEST_F (PresetsMenu, UserPresetsListedInNaturalOrderAndLoadedKeepingTheirRows)
     const auto name = processor.presetName;
     e.showPresetMenu();
     choose (1000);
-    EXPECT_EQ (e.status(), "PRESET  |  COULD NOT READ BROKEN") << "a file that is no preset: said, nothing else";
+    EXPECT_EQ (e.status(), "PRESET  |  COULD NOT READ BROKEN") << "a file that is no preset changes nothing, and says so";
     EXPECT_EQ (processor.presetName, name);
 }
 
@@ -177,6 +177,45 @@ TEST_F (PresetsMenu, AValueThatIsNoNumberIsSaidAndLeftAtItsDefault)
     choose (1000);
     EXPECT_EQ (e.status(), "PRESET  |  ODD  |  1 VALUE COULD NOT BE READ");
     EXPECT_FLOAT_EQ (processor.raw[row::tone]->load(), getParamSpec (row::tone).def) << "not the bottom of its range";
+}
+
+TEST_F (PresetsMenu, APresetThatCannotBeReadSaysSoAndChangesNothing)
+{
+    auto& e = openRecorded();
+    folder().createDirectory();
+    const auto whole = writeUserPreset ("whole", [] (int r) { return getParamSpec (r).min; }).loadFileAsString();
+    struct Case { const char* name; juce::String content; };
+    const Case cases[] {
+        { "cut short", whole.substring (0, whole.length() / 2) },
+        { "too big", whole + juce::String::repeatedString ("<!-- -->", 140000) },
+        { "not a preset", "<nope/>" },
+        { "empty", "" },
+    };
+    for (const auto& c : cases)
+        folder().getChildFile (juce::String (c.name) + ".tessiva").replaceWithText (c.content);
+
+    processor.loadFactoryPreset (3);
+    const auto name = processor.presetName;
+    const auto steps = processor.undoManager.getUndoDescriptions();
+    ParamValues before {};
+    for (int r = 0; r < kNumParams; ++r)
+        before[(size_t) r] = processor.raw[(size_t) r]->load();
+
+    for (const auto& c : cases)
+    {
+        e.showPresetMenu();
+        int id = -1;
+        for (auto& l : lines)
+            if (l.depth == 1 && l.text == c.name)
+                id = l.id;
+        ASSERT_GE (id, 1000) << c.name;
+        choose (id);
+        EXPECT_EQ (e.status(), "PRESET  |  COULD NOT READ " + juce::String (c.name).toUpperCase());
+        EXPECT_EQ (processor.presetName, name);
+        EXPECT_EQ (processor.undoManager.getUndoDescriptions(), steps) << c.name;
+        for (int r = 0; r < kNumParams; ++r)
+            EXPECT_EQ (processor.raw[(size_t) r]->load(), before[(size_t) r]) << c.name << " " << getParamSpec (r).name;
+    }
 }
 
 TEST_F (PresetsMenu, SaveWritesTheFileWholeAndAsksBeforeReplacing)

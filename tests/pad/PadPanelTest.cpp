@@ -233,6 +233,45 @@ TEST_F (PadPanel, PressesDragsAndTheWheelMoveTheAxes)
     EXPECT_EQ (axis (2), zBefore);
 }
 
+TEST_F (PadPanel, ABarSaysTheValueItSetNotTheOneItsTargetStillHas)
+{
+    auto& p = *panel;
+    const int spray = targetIndex (row::spray);
+    ASSERT_GE (spray, 0);
+    pad.set ("corners", false);
+    pad.set ("t2", processor.params[(size_t) row::spray]->paramID);
+    pad.set ("t3", processor.params[(size_t) row::spray]->paramID);
+    p.refresh();
+    setValue (row::spray, 0.1f);
+    tick();
+
+    // Press, drag and a double-click on each bar: the line shows where the bar put its target,
+    // before the engine's next tick carries the value over.
+    for (const int axisIndex : { 2, 3 })
+    {
+        const auto bar = axisIndex == 2 ? p.zBar : p.wBar;
+        const juce::String letter = axisIndex == 2 ? "Z" : "W";
+        auto expected = [&] { return "PAD  |  " + letter + "  " + p.targetName (spray) + " " + pad.valueText (spray, axis (axisIndex))
+                                     + "  |  DRAG UP / DOWN  |  DOUBLE-CLICK = DEFAULT"; };
+        const float x = (float) bar.getCentreX();
+        p.mouseDown (at ({ x, (float) bar.getY() + 22.0f + 0.25f * (bar.getHeight() - 44.0f) }));
+        EXPECT_NEAR (axis (axisIndex), 0.75f, 0.01f);
+        EXPECT_EQ (said.back(), expected()) << letter;
+        p.mouseDrag (at ({ x, (float) bar.getY() + 22.0f + 0.6f * (bar.getHeight() - 44.0f) }));
+        EXPECT_NEAR (axis (axisIndex), 0.4f, 0.01f);
+        EXPECT_EQ (said.back(), expected()) << letter;
+        p.mouseUp (at ({}));
+        tick();
+        setValue (row::spray, 0.9f);
+        tick();
+        p.mouseDown (at ({ x, 100.0f }, juce::ModifierKeys::leftButtonModifier, 2));
+        EXPECT_EQ (said.back(), expected()) << letter << " double-click";
+        p.mouseUp (at ({}));
+        tick();
+        EXPECT_EQ (pad.valueText (spray, value (row::spray)), pad.valueText (spray, axis (axisIndex))) << "the target follows at the tick";
+    }
+}
+
 TEST_F (PadPanel, PopupClicksAskForMidiLearnAndAPadThatIsOffSaysSo)
 {
     auto& p = *panel;
@@ -765,4 +804,25 @@ TEST_F (PadPanel, ATemplatesFileNotReadWholeIsNeverWrittenOver)
     EXPECT_EQ (said.back(), "PAD  |  SAVED AS T5");
     EXPECT_EQ (pad.userTemplates().size(), 1000u);
     EXPECT_EQ (pad.userTemplates().back().name, "T5");
+}
+
+TEST_F (PadPanel, TheDriveSizeSliderIsTakenWhereItsThumbIs)
+{
+    auto& size = panel->sizeSlider;
+    size.setValue (0.4, juce::sendNotificationSync);
+    const float before = pad.driveSize();
+    const auto track = size.getLookAndFeel().getSliderLayout (size).sliderBounds;
+    const juce::Point<float> end ((float) size.getWidth() - 2.0f, (float) size.getHeight() / 2.0f);
+    auto event = [&] (juce::Point<float> p)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &size, &size, juce::Time::getCurrentTime(), end,
+                                 juce::Time::getCurrentTime(), 1, false);
+    };
+    const double proportion = size.valueToProportionOfLength (size.getValue());
+    size.mouseDown (event (end));
+    EXPECT_FLOAT_EQ (pad.driveSize(), before) << "no jump on the press";
+    size.mouseDrag (event (end.translated (-(float) track.getWidth() / 4.0f, 0.0f)));
+    size.mouseUp (event (end.translated (-(float) track.getWidth() / 4.0f, 0.0f)));
+    EXPECT_NEAR (size.valueToProportionOfLength (size.getValue()), proportion - 0.25, 0.02) << "the thumb follows the pointer";
 }
