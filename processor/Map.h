@@ -74,6 +74,7 @@ public:
 
     std::atomic<int> analysed { 0 };
     std::atomic<int> found { 0 };
+    std::atomic<int> leftOut { 0 };   // sound files whose names are not UTF-8, so cannot be opened by name
     std::atomic<bool> idle { true };
 
 private:

@@ -94,8 +94,9 @@ public:
     // Adds a step to the open transaction that brings `previous` back on undo.
     void addHeldStep (const Held& previous);
     static juce::File getUserPresetFolder();
-    // The 75 values a user preset file holds, or nothing for a file that is not one.
-    std::optional<vorn::tessiva::ParamValues> filePresetValues (const juce::File& file) const;
+    // The 75 values a user preset file holds, or nothing for a file that is not one. Values that
+    // are not numbers stay at their defaults and are counted in `unreadable`.
+    std::optional<vorn::tessiva::ParamValues> filePresetValues (const juce::File& file, int* unreadable = nullptr) const;
 
     juce::String presetName { "INIT" };
     int factory = 0;

@@ -1,5 +1,7 @@
 #include "processor/Map.h"
 
+#include "engine/SampleLoader.h"
+
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,9 @@
 #include <set>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -207,6 +211,50 @@ TEST_F (MapTest, ScanCountsEveryListedFileAndKeepsOnlyUsableSounds)
 
     const std::vector<juce::String> expected { "A LOUD.WAV", "b tone.wav", "exactly 64.wav", "inner/c deep.wav" };
     EXPECT_EQ (names, expected);
+}
+
+TEST_F (MapTest, SoundsWhoseNamesAreNotUtf8AreCountedAsLeftOut)
+{
+    auto folder = root.getChildFile ("odd names");
+    ASSERT_TRUE (folder.createDirectory());
+    writeWav (folder.getChildFile ("plain.wav"), sine (300.0, 0.2));
+    const auto made = folder.getChildFile ("made.wav");
+    writeWav (made, sine (500.0, 0.2));
+    juce::MemoryBlock sound;
+    ASSERT_TRUE (made.loadFileAsData (sound));
+    ASSERT_TRUE (made.deleteFile());
+
+    // Named by raw bytes, as another system or an old archive leaves them: a Latin-1 letter, a
+    // lone continuation byte, a cut-off sequence, an overlong form, and a folder of such a name.
+    const std::string base (folder.getFullPathName().toRawUTF8());
+    const std::vector<std::string> names { "caf\xe9.wav", "\x80 tone.wav", "pad \xe2\x82.wav", "\xc0\xaf.wav",
+                                           "d\xfcnn/inside.wav" };
+    ASSERT_EQ (::mkdir ((base + "/d\xfcnn").c_str(), 0755), 0);
+    for (const auto& name : names)
+    {
+        const int fd = ::open ((base + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE (fd, 0) << name;
+        ASSERT_EQ (::write (fd, sound.getData(), sound.getSize()), (ssize_t) sound.getSize());
+        ::close (fd);
+    }
+    // Not a sound, whatever its name: not counted.
+    const int fd = ::open ((base + "/notes \xff.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE (fd, 0);
+    ::close (fd);
+
+    // Each is either a stone that loads or counted as left out: none is silently missing.
+    Map map;
+    const auto stones = scan (map, folder);
+    EXPECT_EQ (map.found.load(), (int) stones.size()) << "every listed one is a sound";
+    EXPECT_EQ ((int) stones.size() + map.leftOut.load(), 1 + (int) names.size());
+    EXPECT_GE (stones.size(), 5u) << "the framework opens these by their bytes";
+    EXPECT_GE (map.leftOut.load(), 1) << "an overlong slash cannot be named by its path text";
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (const auto& stone : stones)
+        EXPECT_NE (vorn::tessiva::loadSampleFile (juce::File (stone.path), formats), nullptr);
+    map.setFolder (root.getChildFile ("nothing here"), false);
+    EXPECT_EQ (map.leftOut.load(), 0) << "another folder starts its count afresh";
 }
 
 TEST_F (MapTest, PublishesInStepsOfFortyWhileListening)
