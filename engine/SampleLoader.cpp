@@ -49,8 +49,8 @@ bool isSilent (const juce::AudioBuffer<float>& chunk)
     return chunk.getMagnitude (0, chunk.getNumSamples()) == 0.0f;
 }
 
-// Decodes up to `most` frames a chunk at a time, so the memory follows the frames that really
-// arrive and never the length a header claims. Past their real end the decoders here report
+// Decodes a compressed stream of up to `most` frames a chunk at a time, so the memory follows
+// the frames that really arrive and never the length a header claims. Past their real end the decoders here report
 // success and hand out silence up to the claimed length; so once the decoder has read the
 // file's last byte, the first chunk of pure silence ends the sound.
 std::vector<juce::AudioBuffer<float>> decodeChunks (juce::AudioFormatReader& reader, std::int64_t most, bool stereo)
@@ -124,13 +124,26 @@ std::shared_ptr<const Sample> load (const juce::File& file, juce::AudioFormatMan
     if (most < kShortestFile)
         return {};
 
-    auto chunks = decodeChunks (*reader, most, reader->numChannels >= 2);
-    reader.reset();
-    if (chunks.empty())
-        return {};
-
+    const bool stereo = reader->numChannels >= 2;
     auto sample = std::make_shared<Sample>();
-    joinInto (sample->buffer, chunks);
+
+    // Samples stored as they are: the length is already held to what the bytes on disk can
+    // carry, so the sound is read in one piece.
+    if (! soundFile::isCompressed (*reader, formats))
+    {
+        sample->buffer.setSize (stereo ? 2 : 1, (int) most);
+        if (! reader->read (&sample->buffer, 0, (int) most, 0, true, stereo))
+            return {};
+    }
+    else
+    {
+        auto chunks = decodeChunks (*reader, most, stereo);
+        if (chunks.empty())
+            return {};
+        joinInto (sample->buffer, chunks);
+    }
+    reader.reset();
+
     if (sample->buffer.getNumSamples() < kShortestFile)
         return {};
 

@@ -11,6 +11,8 @@ namespace
 // takes about 16 bytes), but not without bound: a forged length in a tiny file stays small.
 constexpr std::int64_t kFramesPerCompressedByte = 4096;
 
+} // namespace
+
 bool isCompressed (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats)
 {
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
@@ -19,8 +21,6 @@ bool isCompressed (const juce::AudioFormatReader& reader, juce::AudioFormatManag
 
     return true;
 }
-
-} // namespace
 
 std::int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file,
                                    juce::AudioFormatManager& formats)

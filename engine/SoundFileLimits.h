@@ -16,6 +16,10 @@ namespace soundFile
     // Nothing that sounds is sampled faster than this.
     constexpr double kHighestRate = 768000.0;
 
+    // True unless the reader's format stores its samples as they are (WAV, AIFF): only then does
+    // the file's size tell how many frames it holds.
+    bool isCompressed (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats);
+
     // The most frames the file's bytes can really hold.
     std::int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file,
                                        juce::AudioFormatManager& formats);
