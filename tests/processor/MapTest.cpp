@@ -1,5 +1,6 @@
 #include "processor/Map.h"
 
+#include "support/HeapBytes.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -715,6 +717,117 @@ TEST_F (MapTest, HostileHeadersAreSkippedWithoutHugeAllocations)
     EXPECT_EQ (stones[0].path, forged.getFullPathName());
     EXPECT_NEAR (stones[0].seconds, 0.25, 0.01);
     EXPECT_TRUE (std::isfinite (stones[0].brightness));
+}
+
+//==============================================================================
+std::size_t cachedBytes (Map& map)
+{
+    const juce::ScopedLock lock (map.dataLock);
+    std::size_t bytes = 0;
+    for (const auto& entry : map.cache)
+        bytes += vorn::tessiva::soundBytes (*entry.second);
+    return bytes;
+}
+
+// A stereo 16-bit WAV at 48 kHz of `seconds`, whose first two seconds hold a tone (so the map
+// hears it) and whose rest is a hole in the file: long sounds without writing their bytes.
+void writeLongWav (const juce::File& file, double seconds, double hz, float attack)
+{
+    constexpr int rate = 48000, channels = 2;
+    const auto frames = (juce::uint32) (seconds * rate);
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + frames * channels * 2));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (channels);
+    out.writeInt (rate);
+    out.writeInt (rate * channels * 2);
+    out.writeShort (channels * 2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt ((int) (frames * channels * 2));
+    for (int i = 0; i < 2 * rate; ++i)
+    {
+        const float envelope = i < 1000 ? attack : 0.3f;
+        const auto value = (short) (envelope * 32767.0f * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate));
+        out.writeShort (value);
+        out.writeShort (value);
+    }
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (44 + (juce::int64) frames * channels * 2)), 0);
+}
+
+class MapBudget : public MapTest
+{
+protected:
+    juce::File longSounds (int count, double seconds)
+    {
+        auto folder = root.getChildFile ("long");
+        folder.createDirectory();
+        for (int i = 0; i < count; ++i)
+            writeLongWav (folder.getChildFile (juce::String::formatted ("sound %02d.wav", i)), seconds,
+                          200.0 + 150.0 * (i % 8), 0.3f + 0.08f * (float) (i / 8));
+        return folder;
+    }
+
+    // Hovers the stones left to right as a drag across the map view does (every `step`th one),
+    // the sound under the pointer and its neighbours, and answers the most bytes the cache held
+    // after any step.
+    static std::size_t sweep (Map& map, std::vector<Map::Stone> stones, int step = 1)
+    {
+        std::sort (stones.begin(), stones.end(), [] (const auto& a, const auto& b) { return a.x < b.x; });
+        std::size_t most = 0;
+        for (size_t i = 0; i < stones.size(); i += (size_t) step)
+        {
+            const auto& stone = stones[i];
+            const auto near = map.nearestN (stone.x, stone.y, 8);
+            map.preload (near);
+            EXPECT_TRUE (waitUntil ([&map] { return nothingPending (map); }));
+            most = std::max (most, cachedBytes (map));
+            // The sound under the pointer is always kept for the audition.
+            EXPECT_EQ (cachedIndices (map).count (near.front()), 1u);
+        }
+        return most;
+    }
+};
+
+TEST_F (MapBudget, ASweepHoldsNoMoreSoundThanTheBudget)
+{
+    const int count = 40;
+    Map map;
+    const auto stones = scan (map, longSounds (count, 1.0));
+    ASSERT_EQ ((int) stones.size(), count);
+
+    const std::size_t oneSound = sizeof (vorn::tessiva::Sample) + 48000 * 2 * sizeof (float);
+    map.cacheBudget = 5 * oneSound + oneSound / 2;
+    EXPECT_LE (sweep (map, stones), map.cacheBudget.load());
+
+    // A sound larger than the whole budget is still kept while it is the one asked for.
+    map.cacheBudget = oneSound / 2;
+    map.preload (map.nearestN (stones[7].x, stones[7].y, 8));
+    ASSERT_TRUE (waitUntil ([&map] { return nothingPending (map); }));
+    EXPECT_EQ (cachedIndices (map), (std::set<int> { 7 }));
+}
+
+TEST_F (MapBudget, FortyTwoMinuteSoundsStayWithinTheRealBudget)
+{
+    if (! vorn::test::heapBytesCounted())
+        GTEST_SKIP() << "this build's allocator cannot be watched";
+
+    const int count = 40;
+    Map map;
+    const auto stones = scan (map, longSounds (count, 120.0));
+    ASSERT_EQ ((int) stones.size(), count);
+
+    // Every fourth stone, so the decoding stays within a few seconds; the neighbourhoods of
+    // eight still ask for far more than the budget.
+    const vorn::test::ScopedHeapPeak heap;
+    EXPECT_LE (sweep (map, stones, 4), Map::kCacheBytes);
+    // All the process holds besides: at most the sound loading last, decoded and being joined.
+    const std::size_t oneSound = 120 * 48000 * 2 * sizeof (float);
+    EXPECT_LE (heap.heldAboveStart(), Map::kCacheBytes + oneSound);
 }
 
 TEST (MapSettings, FileLivesInTheProductFolder)
