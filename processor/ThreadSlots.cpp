@@ -19,8 +19,10 @@ struct ThreadSwap : juce::UndoableAction
 {
     using Put = std::function<void (std::shared_ptr<const Sample>)>;
 
-    ThreadSwap (Put putInSlot, std::shared_ptr<const Sample> beforeSound, std::shared_ptr<const Sample> afterSound)
-        : put (std::move (putInSlot)), before (std::move (beforeSound)), after (std::move (afterSound)) {}
+    ThreadSwap (Put putInSlot, std::shared_ptr<const Sample> beforeSound, std::shared_ptr<const Sample> afterSound,
+                HistorySounds::Hold heldSounds)
+        : put (std::move (putInSlot)), before (std::move (beforeSound)), after (std::move (afterSound)),
+          held (std::move (heldSounds)) {}
 
     bool perform() override { put (after); return true; }
     bool undo() override { put (before); return true; }
@@ -28,6 +30,7 @@ struct ThreadSwap : juce::UndoableAction
 
     Put put;
     std::shared_ptr<const Sample> before, after;
+    HistorySounds::Hold held;
 };
 
 } // namespace
@@ -59,9 +62,28 @@ void VornTessivaProcessor::swapThread (int slot, std::shared_ptr<const Sample> s
 {
     const int s = clampSlot (slot);
     slotFiles[(size_t) s].clear();
-    beginStep (ui::HistoryPanel::name (label));
+    const auto stepName = ui::HistoryPanel::name (label);
+    beginStep (stepName);
+
+    auto before = slotSound (s);
+    const int drop = stepsToDropFor (s, before.get(), sound.get());
+    auto held = historySounds.hold (stepName, before.get(), sound.get());
+    // The undo manager drops its oldest steps only as it takes a new one, down to the count it
+    // must keep: for this one step, that count leaves out the steps whose sounds are too many.
+    if (drop > 0)
+        undoManager.setMaxNumberOfStoredUnits (1, undoManager.getUndoDescriptions().size() + 1 - drop);
     undoManager.perform (new ThreadSwap ([this, s] (std::shared_ptr<const Sample> next) { putThread (s, std::move (next)); },
-                                         slotSound (s), std::move (sound)));
+                                         std::move (before), std::move (sound), std::move (held)));
+    if (drop > 0)
+        undoManager.setMaxNumberOfStoredUnits (kUndoUnits, kUndoSteps);
+}
+
+int VornTessivaProcessor::stepsToDropFor (int slot, const Sample* before, const Sample* after) const
+{
+    HistorySounds::OnThreads onThreads {};
+    for (int other = 0; other < Engine::kNumSlots; ++other)
+        onThreads[(size_t) other] = other == slot ? after : slotSound (other).get();
+    return historySounds.stepsToDrop (undoManager.getUndoDescriptions(), onThreads, before, after);
 }
 
 bool VornTessivaProcessor::loadThread (const juce::File& file, int slot)

@@ -2,6 +2,7 @@
 
 #include "support/HeapBytes.h"
 #include "support/MessageLoop.h"
+#include "support/SparseWav.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -729,36 +729,6 @@ std::size_t cachedBytes (Map& map)
     return bytes;
 }
 
-// A stereo 16-bit WAV at 48 kHz of `seconds`, whose first two seconds hold a tone (so the map
-// hears it) and whose rest is a hole in the file: long sounds without writing their bytes.
-void writeLongWav (const juce::File& file, double seconds, double hz, float attack)
-{
-    constexpr int rate = 48000, channels = 2;
-    const auto frames = (juce::uint32) (seconds * rate);
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    out.writeInt ((int) (36 + frames * channels * 2));
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (channels);
-    out.writeInt (rate);
-    out.writeInt (rate * channels * 2);
-    out.writeShort (channels * 2);
-    out.writeShort (16);
-    out.write ("data", 4);
-    out.writeInt ((int) (frames * channels * 2));
-    for (int i = 0; i < 2 * rate; ++i)
-    {
-        const float envelope = i < 1000 ? attack : 0.3f;
-        const auto value = (short) (envelope * 32767.0f * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate));
-        out.writeShort (value);
-        out.writeShort (value);
-    }
-    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
-    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (44 + (juce::int64) frames * channels * 2)), 0);
-}
-
 class MapBudget : public MapTest
 {
 protected:
@@ -767,8 +737,8 @@ protected:
         auto folder = root.getChildFile ("long");
         folder.createDirectory();
         for (int i = 0; i < count; ++i)
-            writeLongWav (folder.getChildFile (juce::String::formatted ("sound %02d.wav", i)), seconds,
-                          200.0 + 150.0 * (i % 8), 0.3f + 0.08f * (float) (i / 8));
+            EXPECT_TRUE (vorn::test::writeSparseWav (folder.getChildFile (juce::String::formatted ("sound %02d.wav", i)),
+                                                     seconds, 200.0 + 150.0 * (i % 8), 0.3f + 0.08f * (float) (i / 8)));
         return folder;
     }
 
