@@ -2,8 +2,8 @@
 // unload and undo, the Controllers folder, and the MIDI settings kept with the project.
 #include "editor/VornTessivaEditor.h"
 
+#include "engine/ProductFolder.h"
 #include "midimap/MidiMap.h"
-#include "processor/ProductFolder.h"
 #include "processor/VornTessivaProcessor.h"
 
 using namespace vorn::tessiva;

@@ -2,7 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/Fit.h"
-#include "midimap/LearnMenu.h"
+#include "editor/LearnMenu.h"
 #include "processor/VornTessivaProcessor.h"
 
 // Files: VornTessivaEditor.cpp (the frame: construction, sizing, status line, timer),

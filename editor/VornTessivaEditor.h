@@ -2,7 +2,6 @@
 
 #include "editor/HeaderWidgets.h"
 #include "editor/MidiMenu.h"
-#include "editor/Placeholder.h"
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
 #include "look/Skin.h"

@@ -3,9 +3,9 @@
 // into the controller layer.
 #include "midimap/MidiMap.h"
 
+#include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
-#include "processor/ProductFolder.h"
-#include "processor/UpperCase.h"
+#include "engine/UpperCase.h"
 
 #include <algorithm>
 #include <cmath>

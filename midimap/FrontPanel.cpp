@@ -2,7 +2,7 @@
 
 #include "engine/ParamTable.h"
 #include "engine/SafeFiles.h"
-#include "processor/UpperCase.h"
+#include "engine/UpperCase.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The MIDI map's tree form (the saved state's MIDI_MAP child) and the "MIDI Map.xml" file.
 #include "midimap/MidiMap.h"
 
+#include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
-#include "processor/ProductFolder.h"
 
 #include <cmath>
 #include <optional>

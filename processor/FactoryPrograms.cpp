@@ -1,8 +1,8 @@
 // Factory presets as host programs, the preset name as an undo step, and user preset files.
 #include "processor/VornTessivaProcessor.h"
-#include "processor/ProductFolder.h"
 
 #include "engine/FactoryPresets.h"
+#include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
 #include "processor/StepNames.h"
 #include "processor/StateMigration.h"

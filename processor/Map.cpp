@@ -1,9 +1,9 @@
 #include "processor/Map.h"
 
+#include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
 #include "engine/SampleLoader.h"
 #include "processor/MapAnalysis.h"
-#include "processor/ProductFolder.h"
 
 #include <algorithm>
 #include <numeric>

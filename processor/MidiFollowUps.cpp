@@ -3,8 +3,8 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "engine/FactoryPresets.h"
+#include "engine/UpperCase.h"
 #include "processor/StepNames.h"
-#include "processor/UpperCase.h"
 
 using namespace vorn::tessiva;
 

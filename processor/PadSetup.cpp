@@ -1,6 +1,6 @@
 #include "processor/PadSetup.h"
 
-#include "processor/ProductFolder.h"
+#include "engine/ProductFolder.h"
 
 namespace vorn::tessiva
 {

@@ -3,8 +3,8 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "engine/SampleLoader.h"
+#include "engine/UpperCase.h"
 #include "processor/StepNames.h"
-#include "processor/UpperCase.h"
 
 #include <algorithm>
 

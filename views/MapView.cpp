@@ -3,7 +3,7 @@
 #include "views/MapView.h"
 
 #include "engine/SafeFiles.h"
-#include "processor/UpperCase.h"
+#include "engine/UpperCase.h"
 #include "processor/VornTessivaProcessor.h"
 #include "views/PopupClick.h"
 

@@ -2,7 +2,7 @@
 // state line.
 #include "views/MapView.h"
 
-#include "processor/UpperCase.h"
+#include "engine/UpperCase.h"
 #include "processor/VornTessivaProcessor.h"
 #include "views/ViewLook.h"
 

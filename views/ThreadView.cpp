@@ -2,8 +2,8 @@
 #include "views/ThreadView.h"
 
 #include "engine/SafeFiles.h"
+#include "engine/UpperCase.h"
 #include "processor/StepNames.h"
-#include "processor/UpperCase.h"
 #include "processor/VornTessivaProcessor.h"
 #include "views/PopupClick.h"
 #include "views/ShownValues.h"

@@ -2,8 +2,8 @@
 #include "views/VaivenStrip.h"
 
 #include "engine/FactoryPresets.h"
+#include "engine/UpperCase.h"
 #include "processor/StepNames.h"
-#include "processor/UpperCase.h"
 #include "processor/VornTessivaProcessor.h"
 #include "views/PopupClick.h"
 

@@ -2,7 +2,7 @@
 // puck and corner list.
 #include "views/VaivenStrip.h"
 
-#include "processor/UpperCase.h"
+#include "engine/UpperCase.h"
 #include "processor/VornTessivaProcessor.h"
 #include "look/LookAndFeel.h"
 #include "views/ViewLook.h"

@@ -2,7 +2,7 @@
 // damaged files at start.
 #include "midimap/MidiFixture.h"
 
-#include "processor/ProductFolder.h"
+#include "engine/ProductFolder.h"
 
 #include <fstream>
 #include <iterator>

@@ -3,9 +3,9 @@
 // The real processor with its pad engine on scripted surroundings: the tests move the clocks and
 // the foreground themselves and call the engine's tick, so nothing waits for time to pass.
 
+#include "engine/ProductFolder.h"
 #include "pad/PadEngine.h"
 #include "processor/PadSetup.h"
-#include "processor/ProductFolder.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // that must change nothing.
 #include "processor/VornTessivaProcessor.h"
 
+#include "engine/ProductFolder.h"
 #include "midimap/MidiMap.h"
-#include "processor/ProductFolder.h"
 #include "support/SyntheticSound.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "midimap/LearnMenu.h"
+#include "editor/LearnMenu.h"
 
 #include "processor/VornTessivaProcessor.h"
 

@@ -1,4 +1,4 @@
-#include "processor/UpperCase.h"
+#include "engine/UpperCase.h"
 
 #include <gtest/gtest.h>
 

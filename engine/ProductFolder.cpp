@@ -1,4 +1,4 @@
-#include "processor/ProductFolder.h"
+#include "engine/ProductFolder.h"
 
 namespace vorn::tessiva
 {

@@ -1,8 +1,8 @@
 // A control's MIDI menu and the pad's: the items as built, what each answer does, and the
 // editor opening the menu on a popup click.
+#include "editor/LearnMenu.h"
 #include "editor/VornTessivaEditor.h"
 #include "midimap/MidiFixture.h"
-#include "midimap/LearnMenu.h"
 
 #include <memory>
 #include <optional>
