@@ -50,9 +50,10 @@ bool isSilent (const juce::AudioBuffer<float>& chunk)
 }
 
 // Decodes a compressed stream of up to `most` frames a chunk at a time, so the memory follows
-// the frames that really arrive and never the length a header claims. Past their real end the decoders here report
-// success and hand out silence up to the claimed length; so once the decoder has read the
-// file's last byte, the first chunk of pure silence ends the sound.
+// the frames that really arrive and never the length a header claims. Past their real end the
+// FLAC and Ogg decoders report success and hand out silence up to the claimed length (the MP3
+// decoder says it failed); so once the decoder has read the file's last byte, the first chunk
+// of pure silence ends the sound.
 std::vector<juce::AudioBuffer<float>> decodeChunks (juce::AudioFormatReader& reader, std::int64_t most, bool stereo)
 {
     std::vector<juce::AudioBuffer<float>> chunks;

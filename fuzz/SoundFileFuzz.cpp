@@ -38,6 +38,8 @@ void added (const volatile void* p, std::size_t)
     }
     if (now > ceiling.load())
     {
+        // The fuzzer's own report allocates too.
+        ceiling = SIZE_MAX;
         std::fprintf (stderr, "sound file: %zu bytes held while loading, above the budget of %zu\n", now, ceiling.load());
         std::abort();
     }
