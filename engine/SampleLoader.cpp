@@ -108,7 +108,7 @@ void joinInto (juce::AudioBuffer<float>& whole, std::vector<juce::AudioBuffer<fl
 std::shared_ptr<const Sample> load (const juce::File& file, juce::AudioFormatManager& formats)
 {
     // A FIFO or a device would block the reader, or never end.
-    if (! vorn::files::isRegularFile (file))
+    if (! vorn::files::isRegularFile (file) || ! soundFile::flacBlocksFitTheFile (file))
         return {};
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));

@@ -610,5 +610,84 @@ TEST_F (SampleLoaderTest, ForgedLengthsCostOnlyWhatTheFileDecodesTo)
     }
 }
 
+// A FLAC file with a seek table placed after its STREAMINFO: `points` real points, its block
+// header claiming `claimedBytes`.
+juce::MemoryBlock withFlacSeekTable (const juce::MemoryBlock& flac, int points, std::uint32_t claimedBytes)
+{
+    const auto* b = static_cast<const std::uint8_t*> (flac.getData());
+    if (flac.getSize() < 42 || std::memcmp (b, "fLaC", 4) != 0 || (b[4] & 0x7f) != 0)
+        return {};
+
+    juce::MemoryOutputStream out;
+    const bool streamInfoWasLast = (b[4] & 0x80) != 0;
+    out.write (b, 4);
+    out.writeByte ((char) (b[4] & 0x7f));
+    out.write (b + 5, 37);
+    const std::uint8_t header[] { (std::uint8_t) (streamInfoWasLast ? 0x83 : 0x03), (std::uint8_t) (claimedBytes >> 16),
+                                  (std::uint8_t) (claimedBytes >> 8), (std::uint8_t) claimedBytes };
+    out.write (header, 4);
+    for (int i = 0; i < points; ++i)
+    {
+        // A placeholder point: all ones in its first sample number.
+        out.writeRepeatedByte ((char) 0xff, 8);
+        out.writeRepeatedByte (0, 10);
+    }
+    out.write (b + 42, flac.getSize() - 42);
+    return out.getMemoryBlock();
+}
+
+TEST_F (SampleLoaderTest, FlacMetadataReachingPastTheFileIsRefusedBeforeItIsBelieved)
+{
+    if (! vorn::test::heapBytesCounted())
+        GTEST_SKIP() << "this build's allocator cannot be watched";
+
+    juce::Random random (31);
+    juce::MemoryBlock flac;
+    ASSERT_TRUE (write ("real.flac", 2, 20000, 48000.0, 16, [&] (int, int) { return random.nextFloat() - 0.5f; })
+                     .loadFileAsData (flac));
+
+    struct Case
+    {
+        const char* fileName;
+        juce::MemoryBlock bytes;
+        bool loads;
+    };
+    juce::MemoryBlock tagged;
+    {
+        // An ID3v2 tag of 20 bytes in front, as some taggers leave.
+        const std::uint8_t id3[] { 'I', 'D', '3', 4, 0, 0, 0, 0, 0, 20 };
+        tagged.append (id3, sizeof (id3));
+        tagged.ensureSize (30, true);
+        const auto forged = withFlacSeekTable (flac, 1, 0xfffff0);
+        tagged.append (forged.getData(), forged.getSize());
+    }
+    const Case cases[] {
+        { "one point.flac", withFlacSeekTable (flac, 1, 18), true },
+        { "claimed table.flac", withFlacSeekTable (flac, 1, 0xfffff0), false },
+        { "tagged claimed table.flac", tagged, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        ASSERT_GT (c.bytes.getSize(), 0u);
+        const auto file = writeBytes (c.fileName, c.bytes);
+
+        std::shared_ptr<const Sample> sample;
+        std::size_t peak = 0;
+        {
+            const vorn::test::ScopedHeapPeak heap;
+            sample = load (file);
+            peak = heap.peakAboveStart();
+        }
+
+        EXPECT_EQ (sample != nullptr, c.loads);
+        if (sample != nullptr)
+            EXPECT_EQ (sample->buffer.getNumSamples(), 20000);
+        // A seek table of 16 MB would take 22 MB before its bytes were found missing.
+        EXPECT_LE (peak, (std::size_t) 4 * 1024 * 1024);
+    }
+}
+
 } // namespace
 } // namespace vorn::tessiva
