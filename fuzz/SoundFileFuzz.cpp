@@ -36,11 +36,11 @@ void added (const volatile void* p, std::size_t)
     while (now > seen && ! peak.compare_exchange_weak (seen, now))
     {
     }
-    if (now > ceiling.load())
+    if (const auto budget = ceiling.load(); now > budget)
     {
         // The fuzzer's own report allocates too.
         ceiling = SIZE_MAX;
-        std::fprintf (stderr, "sound file: %zu bytes held while loading, above the budget of %zu\n", now, ceiling.load());
+        std::fprintf (stderr, "sound file: %zu bytes held while loading, above the budget of %zu\n", now, budget);
         std::abort();
     }
 }
