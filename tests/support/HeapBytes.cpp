@@ -39,12 +39,17 @@ inline void removed (std::size_t bytes) noexcept
 
 #if VORN_SANITIZED_HEAP
 
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator interface, declared here: GCC installs no header for it.
+extern "C"
+{
+int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t), void (*) (const volatile void*));
+std::size_t __sanitizer_get_allocated_size (const volatile void*);
+}
 
 namespace
 {
-void onMalloc (const volatile void* p, std::size_t) { added (__sanitizer_get_allocated_size (const_cast<const void*> (p))); }
-void onFree (const volatile void* p) { removed (__sanitizer_get_allocated_size (const_cast<const void*> (p))); }
+void onMalloc (const volatile void* p, std::size_t) { added (__sanitizer_get_allocated_size (p)); }
+void onFree (const volatile void* p) { removed (__sanitizer_get_allocated_size (p)); }
 
 const bool hooked = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree) != 0;
 } // namespace
