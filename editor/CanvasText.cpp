@@ -1,6 +1,7 @@
 #include "editor/CanvasText.h"
 
 #include "engine/Sample.h"
+#include "engine/UpperCase.h"
 #include "look/Legible.h"
 #include "look/Skin.h"
 
@@ -12,8 +13,9 @@ namespace vorn::tessiva::ui
 
 juce::String countsText (int sounding, bool keysOn, int keyVoices)
 {
-    return juce::String (sounding) + " DROPS"
-         + (keysOn ? "   " + juce::String (keyVoices) + " KEYS" : juce::String ("   THE MIRREL FORMS ON ITS OWN"));
+    return juce::String (sounding) + (sounding == 1 ? " DROP" : " DROPS")
+         + (keysOn ? "   " + juce::String (keyVoices) + (keyVoices == 1 ? " KEY" : " KEYS")
+                   : juce::String ("   THE MIRREL FORMS ON ITS OWN"));
 }
 
 juce::Rectangle<float> countsArea (juce::Rectangle<int> mixerZone)
@@ -23,7 +25,7 @@ juce::Rectangle<float> countsArea (juce::Rectangle<int> mixerZone)
 
 juce::String threadCaption (const Sample* sound)
 {
-    return sound == nullptr ? juce::String ("EMPTY") : sound->name.toUpperCase().substring (0, 6);
+    return sound == nullptr ? juce::String ("EMPTY") : upperCase (sound->name).trim();
 }
 
 juce::Colour labelColour()

@@ -11,12 +11,13 @@ struct Sample;
 namespace vorn::tessiva::ui
 {
 
-// The counts line: "5 DROPS   2 KEYS", or "... DROPS   THE MIRREL FORMS ON ITS OWN" with KEYS off.
+// The counts line: "5 DROPS   2 KEYS" ("1 DROP", "1 KEY" for one), or "... DROPS   THE MIRREL FORMS ON
+// ITS OWN" with KEYS off.
 juce::String countsText (int sounding, bool keysOn, int keyVoices);
 // Where the counts sit: right-aligned in the header strip of THE MIXER, clear of every caption.
 juce::Rectangle<float> countsArea (juce::Rectangle<int> mixerZone);
 
-// A thread's caption: the first six characters of its sound's name in upper case, or "EMPTY".
+// A thread's caption: its sound's name in upper case (the painter cuts it to its place), or "EMPTY".
 juce::String threadCaption (const Sample* sound);
 
 // Captions on panels: muted text lifted to a contrast of 5 against the panel.

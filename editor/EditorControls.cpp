@@ -25,12 +25,13 @@ int VornTessivaEditor::bindSlider (Slider& slider, int row, juce::Slider::Slider
 
     slider.setSliderStyle (style);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    // The value bubble lives in the canvas: as a window of its own its see-through corners show
+    // black on an X server without a compositor.
+    slider.setPopupDisplayEnabled (true, true, &content, 2000);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (entry.id) != nullptr)
-        sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            proc.apvts, entry.id, slider));
+    if (auto* parameter = proc.apvts.getParameter (entry.id))
+        sliderAttachments.push_back (std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, nullptr));
     slider.setDoubleClickReturnValue (true, entry.def, juce::ModifierKeys::altModifier);
     content.addAndMakeVisible (slider);
     return row;
@@ -70,9 +71,8 @@ void VornTessivaEditor::toggle (Switch& button, int row, const juce::String& too
         button.setButtonText (entry.name);
     if (! button.getProperties().contains ("midiTarget"))
         button.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (entry.id) != nullptr)
-        buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            proc.apvts, entry.id, button));
+    if (auto* parameter = proc.apvts.getParameter (entry.id))
+        buttonAttachments.push_back (std::make_unique<ui::SwitchAttachment> (*parameter, button, controlStep()));
     content.addAndMakeVisible (button);
 
     if (row < row::vaivenOn || row > row::vaivenPadY)
@@ -88,9 +88,8 @@ void VornTessivaEditor::choice (juce::ComboBox& box, int row, const juce::String
     box.addItemList (entry.choices, 1);
     box.setTooltip (tooltip);
     box.getProperties().set ("midiTarget", row);
-    if (proc.apvts.getParameter (entry.id) != nullptr)
-        choiceAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-            proc.apvts, entry.id, box));
+    if (auto* parameter = proc.apvts.getParameter (entry.id))
+        choiceAttachments.push_back (std::make_unique<ui::ChoiceAttachment> (*parameter, box, controlStep()));
     content.addAndMakeVisible (box);
 
     if (row < row::vaivenOn || row > row::vaivenPadY)

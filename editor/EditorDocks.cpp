@@ -88,8 +88,11 @@ void VornTessivaEditor::toggleRandomDock()
         { "THE MODULES", { "KEYS", "COLOR", "ECHO", "SPACE", "LFO" } },
         { "ALL", soundParts() },
     };
+    RandomDock::Words words;
+    words.actionTip = juce::String::fromUTF8 ("ROLL (RETURN): roll again. Every roll is one undo step. SOURCE, KEYS ON / OFF, MIX, "
+                                              "DRY, VOLUME, ESCARCHA, TEMPO and VAIVÉN never change");
     randomDock = std::make_unique<RandomDock> (chipsOf (soundParts()), std::move (quicks),
-                                               juce::StringArray { "THREAD", "DROPS" }, RandomDock::Words {});
+                                               juce::StringArray { "THREAD", "DROPS" }, std::move (words));
     if (settings != nullptr)
         randomDock->setState (settings->getValue ("random"));
 
@@ -126,8 +129,8 @@ void VornTessivaEditor::rollParts (const juce::StringArray& parts, float amount)
 
     if (randomDock != nullptr)
     {
-        sayToDock (*randomDock, "RANDOM  " + named
-                                    + "   (SOURCE, KEYS ON / OFF, MIX, DRY, VOLUME, ESCARCHA, TEMPO AND VAIVEN NEVER CHANGE)");
+        // What changed, whole; what never changes is the ROLL key's to say (the line holds no more).
+        sayToDock (*randomDock, "RANDOM  " + named);
         randomDock->setOriginal (true, false);
     }
 }

@@ -1,5 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "engine/UpperCase.h"
 #include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -33,7 +34,7 @@ juce::String moduleOfZone (const juce::String& zoneName)
 // The name of a module switch in a menu of several: "LFO 1 ON" reads "LFO 1".
 juce::String switchName (int row)
 {
-    const auto name = getParamSpec (row).name.toUpperCase();
+    const auto name = upperCase (getParamSpec (row).name);
     const int cut = name.lastIndexOf (" ON");
     return cut >= 0 ? name.substring (0, cut) : name;
 }
@@ -54,6 +55,7 @@ int firstTargetIn (const juce::Component& c)
 
 void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
 {
+    pressedOn = nullptr;
     if (ui::isPopupClick (e))
     {
         // The second click of a popup double-click would open the same menu again.
@@ -85,9 +87,34 @@ void VornTessivaEditor::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    openGesture();
+    pressedOn = e.originalComponent;
+}
+
+void VornTessivaEditor::openGesture()
+{
+    // Unnamed until the release names it after what the gesture changed.
+    proc.beginStep ({});
     gestureStart = proc.plainValues();
+    for (int r = 0; r < kNumParams; ++r)
+        gestureMotion[(size_t) r] = proc.apvts.motionCount (proc.params[(size_t) r]->getParameterIndex());
     ++gestureCount;
-    proc.undoManager.beginNewTransaction();
+}
+
+ui::StepFrame VornTessivaEditor::controlStep()
+{
+    auto before = [this] (juce::Component& control)
+    {
+        // No press began this change (a key on the focused control): it is a step of its own.
+        if (pressedOn == nullptr || (pressedOn != &control && ! control.isParentOf (pressedOn)))
+            openGesture();
+    };
+    auto after = [this] (juce::Component&)
+    {
+        pressedOn = nullptr;
+        nameGesture();
+    };
+    return { before, after };
 }
 
 void VornTessivaEditor::showMidiMenuOf (juce::Component& control, const ui::MidiMenuFacts& facts,
@@ -115,6 +142,12 @@ void VornTessivaEditor::mouseUp (const juce::MouseEvent&)
         });
 }
 
+void VornTessivaEditor::mouseDoubleClick (const juce::MouseEvent&)
+{
+    // A control's double-click (a fader home) lands after the release's naming.
+    nameGesture();
+}
+
 void VornTessivaEditor::nameGesture()
 {
     // The parameter state writes knob moves into the undo history on its own timer, up to
@@ -129,7 +162,9 @@ void VornTessivaEditor::nameGesture()
     const auto now = proc.plainValues();
     std::vector<int> changed;
     for (int r = 0; r < kNumParams; ++r)
-        if (std::abs (now[(size_t) r] - gestureStart[(size_t) r]) > 0.000001f)
+        // A row that motion moved meanwhile (DRIVE, a controller) is not in the step.
+        if (std::abs (now[(size_t) r] - gestureStart[(size_t) r]) > 0.000001f
+            && proc.apvts.motionCount (proc.params[(size_t) r]->getParameterIndex()) == gestureMotion[(size_t) r])
             changed.push_back (r);
 
     juce::String label ("CHANGE");
@@ -137,12 +172,12 @@ void VornTessivaEditor::nameGesture()
     {
         const int r = changed.front();
         auto* p = proc.params[(size_t) r];
-        label = getParamSpec (r).name.toUpperCase() + "  " + p->getText (p->convertTo0to1 (gestureStart[(size_t) r]), 24).trim()
+        label = upperCase (getParamSpec (r).name) + "  " + p->getText (p->convertTo0to1 (gestureStart[(size_t) r]), 24).trim()
                 + " > " + p->getText (p->getValue(), 24).trim();
     }
     else if (changed.size() > 1)
     {
-        label = getParamSpec (changed.front()).name.toUpperCase() + " + " + juce::String ((int) changed.size() - 1) + " MORE";
+        label = upperCase (getParamSpec (changed.front()).name) + " + " + juce::String ((int) changed.size() - 1) + " MORE";
     }
     undo.setCurrentTransactionName (ui::HistoryPanel::name (label));
 }

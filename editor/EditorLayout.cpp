@@ -1,5 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "look/LinearDrag.h"
 #include "look/Mark.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -193,6 +194,10 @@ void VornTessivaEditor::layoutContent()
         lfoDepthKnobs[i].setBounds (lfo.getX() + 262 + dx, lfo.getY() + 36, 42, 42);
     }
 
+    for (auto* control : controlOfRow)
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            dragFromThumb (*slider);
+
     // An open dock grows upward from the lower zones, a row of chips at a time, over the controls.
     for (auto* dock : { randomDock.get(), resetDock.get() })
         if (dock != nullptr)
@@ -207,6 +212,12 @@ void VornTessivaEditor::layoutContent()
         historyPanel->setBounds (656, 64, 320, 400);
     if (padPanel != nullptr)
         padPanel->setBounds (150, 540, 700, 300);
+    // Whatever this pass brought forward, an open overlay lies above it and takes every click inside it.
+    for (auto* overlay : { (juce::Component*) historyPanel.get(), (juce::Component*) padPanel.get() })
+        if (overlay != nullptr)
+            overlay->toFront (false);
+    if (thanksPage.isVisible())
+        thanksPage.toFront (false);
 }
 
 juce::String VornTessivaEditor::zoneTitle (int index)

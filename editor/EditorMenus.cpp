@@ -3,6 +3,7 @@
 
 #include "editor/Fit.h"
 #include "engine/FactoryThread.h"
+#include "engine/UpperCase.h"
 #include "midimap/MidiMap.h"
 #include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
@@ -46,7 +47,7 @@ void VornTessivaEditor::setUpMenus()
     };
     ask = [] (const juce::String& title, const juce::String& question, std::function<void (bool)> done)
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, question, "REPLACE", "CANCEL",
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title, question, "REPLACE", "CANCEL",
                                             nullptr, juce::ModalCallbackFunction::create ([done] (int r) { done (r != 0); }));
     };
     freeArea = [this] { return vorn::fit::freeArea (this); };
@@ -80,6 +81,8 @@ void VornTessivaEditor::setInOneGesture (int r, float plain)
     p->beginChangeGesture();
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
     p->endChangeGesture();
+    // Into the step open now: left to the parameter state's timer, the next press would take it.
+    proc.apvts.copyState();
 }
 
 // ---- recording and the map switch
@@ -210,10 +213,10 @@ void VornTessivaEditor::showThreadMenu (int n)
     const auto number = juce::String (t + 1);
 
     juce::PopupMenu menu;
-    menu.addSectionHeader ("THREAD " + number + (sound != nullptr ? "  " + sound->name.toUpperCase() : "  (EMPTY)"));
+    menu.addSectionHeader ("THREAD " + number + (sound != nullptr ? "  " + upperCase (sound->name) : "  (EMPTY)"));
     menu.addItem (1, "LOAD A SOUND FILE...");
     if (remembered.isNotEmpty())
-        menu.addItem (2, "FIND " + juce::File::createFileWithoutCheckingPath (remembered).getFileName().toUpperCase() + " AGAIN...");
+        menu.addItem (2, "FIND " + upperCase (juce::File::createFileWithoutCheckingPath (remembered).getFileName()) + " AGAIN...");
     if (recordingHere)
         menu.addItem (3, "STOP RECORDING");
     else
@@ -281,12 +284,12 @@ void VornTessivaEditor::chooseSoundFor (int t, const juce::String& folder)
         const auto number = juce::String (t + 1);
         if (! e.proc.loadThread (file, t))
         {
-            e.say ("THREAD " + number + "  |  COULD NOT READ " + file.getFileName().toUpperCase());
+            e.say ("THREAD " + number + "  |  COULD NOT READ " + upperCase (file.getFileName()));
             return;
         }
         if (e.proc.raw[row::source]->load() > 0.5f)
             e.setInOneGesture (row::source, 0.0f);
-        e.say ("THREAD " + number + "  |  " + file.getFileNameWithoutExtension().toUpperCase()
+        e.say ("THREAD " + number + "  |  " + upperCase (file.getFileNameWithoutExtension())
                + "  |  UNDO BRINGS BACK WHAT WAS THERE");
     });
 }
@@ -302,7 +305,7 @@ void VornTessivaEditor::showLoadMenu()
     {
         const auto sound = soundOf (proc, i);
         menu.addItem (i + 1, "LOAD ONTO THREAD " + juce::String (i + 1) + "   ("
-                                 + (sound != nullptr ? sound->name.toUpperCase() : juce::String ("EMPTY")) + ")"
+                                 + (sound != nullptr ? upperCase (sound->name) : juce::String ("EMPTY")) + ")"
                                  + (i == first ? "  < NEXT EMPTY" : ""));
     }
     menu.addSeparator();

@@ -2,7 +2,9 @@
 // unload and undo, the Controllers folder, and the MIDI settings kept with the project.
 #include "editor/VornTessivaEditor.h"
 
+#include "editor/ShowFolder.h"
 #include "engine/ProductFolder.h"
+#include "engine/UpperCase.h"
 #include "midimap/MidiMap.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -45,7 +47,7 @@ void VornTessivaEditor::showMidiLinks()
     if (links.empty())
         menu.addItem (-1, "Nothing learned yet", false);
 
-    menu.addSectionHeader (map.mapName.isEmpty() ? juce::String ("CONTROLLER") : "CONTROLLER  |  " + map.mapName.toUpperCase());
+    menu.addSectionHeader (map.mapName.isEmpty() ? juce::String ("CONTROLLER") : "CONTROLLER  |  " + upperCase (map.mapName));
     // Found afresh at every opening; the walk is bounded in files, size and depth.
     const auto listing = map.listControllerMaps();
     map.controllerMaps = listing.files;
@@ -96,8 +98,8 @@ void VornTessivaEditor::showMidiLinks()
             m.mapLayer.clear();
             m.mapName = {};
             recountNrpn (m);
-            m.saveDefault();
-            e.say ("MIDI LEARN  |  ALL LINKS FORGOTTEN  |  UNDO IS IN THIS MENU");
+            e.say ("MIDI LEARN  |  ALL LINKS FORGOTTEN  |  "
+                   + (m.saveDefault() ? juce::String ("UNDO IS IN THIS MENU") : m.notWritten()));
         }
         else if (id >= 1000 && id <= 1016)
         {
@@ -117,8 +119,8 @@ void VornTessivaEditor::showMidiLinks()
         }
         else if (id == 2000)
         {
-            m.unloadControllerMap();
-            e.say ("CONTROLLER  |  NONE  |  YOUR OWN LINKS STAY  |  UNDO IS IN THE MIDI MENU");
+            e.say ("CONTROLLER  |  NONE  |  "
+                   + (m.unloadControllerMap() ? juce::String ("YOUR OWN LINKS STAY  |  UNDO IS IN THE MIDI MENU") : m.notWritten()));
         }
         else if (id == 2001)
         {
@@ -126,21 +128,27 @@ void VornTessivaEditor::showMidiLinks()
                 return;
             const auto before = m.undoTree;
             m.undoTree = {};
-            m.fromTree (before, true);
-            e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? m.mapName.toUpperCase() : juce::String ("NO CONTROLLER MAP")));
+            m.fromTree (before, false);
+            const bool written = m.saveDefault();
+            e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? upperCase (m.mapName) : juce::String ("NO CONTROLLER MAP"))
+                   + (written ? juce::String() : "  |  " + m.notWritten()));
         }
         else if (id >= 2010 && id - 2010 < (int) m.controllerMaps.size())
         {
             const auto result = m.loadControllerMapFile (m.controllerMaps[(size_t) (id - 2010)]);
-            e.say ("CONTROLLER  |  " + result.message);
+            e.say ("CONTROLLER  |  " + result.message + (result.written ? juce::String() : "  |  " + m.notWritten()));
         }
         else if (id == 2002)
         {
             const auto folder = controllersFolder();
             folder.createDirectory();
-            // Said only when a file browser was started for it.
-            if (folder.startAsProcess())
-                e.say ("CONTROLLER  |  THE CONTROLLERS FOLDER");
+            // Said only when a file manager opened it; without one the line tells where it is.
+            ui::showFolder (folder, [safe, path = folder.getFullPathName()] (bool opened)
+            {
+                if (safe != nullptr)
+                    safe->say (opened ? juce::String ("CONTROLLER  |  THE CONTROLLERS FOLDER")
+                                      : "CONTROLLER  |  THE CONTROLLERS FOLDER IS " + path);
+            });
         }
     });
 }

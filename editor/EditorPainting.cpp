@@ -2,6 +2,7 @@
 
 #include "editor/CanvasText.h"
 #include "look/Mark.h"
+#include "look/TextLine.h"
 #include "processor/VornTessivaProcessor.h"
 
 using namespace vorn::tessiva;
@@ -45,7 +46,7 @@ void VornTessivaEditor::paintContent (juce::Graphics& g)
     {
         g.setFont (Look::font (11.0f));
         g.setColour (p.at (8, 0xd9));
-        g.drawFittedText (statusText, { 200, 49, 600, 13 }, juce::Justification::centred, 1, 0.7f);
+        lines::drawSqueezed (g, statusText, { 200, 49, 600, 13 }, juce::Justification::centred, 0.7f);
     }
 
     // The preset selector's box, spanning both arrows.
@@ -74,8 +75,8 @@ void VornTessivaEditor::paintContent (juce::Graphics& g)
     {
         g.setFont (Look::font (11.0f));
         g.setColour (p[11]);
-        g.drawText (hintText, ui::hintArea (zoneBounds[0], stopRecButton.isVisible(), stopRecButton.getX()),
-                    juce::Justification::centredRight, true);
+        lines::draw (g, hintText, ui::hintArea (zoneBounds[0], stopRecButton.isVisible(), stopRecButton.getX()),
+                     juce::Justification::centredRight);
     }
 
     g.setFont (Look::font (10.5f));
@@ -84,15 +85,15 @@ void VornTessivaEditor::paintContent (juce::Graphics& g)
         if (control->isVisible())
         {
             const auto b = control->getBounds();
-            g.drawText (text, juce::Rectangle<int> (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15),
-                        juce::Justification::centred, true);
+            lines::draw (g, text, juce::Rectangle<int> (b.getX() - 18, b.getBottom(), b.getWidth() + 36, 15).toFloat(),
+                         juce::Justification::centred);
         }
 
     g.setFont (Look::data (9.0f));
     if (proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
-        g.drawText ("THE APP'S OWN CLOCK",
-                    juce::Rectangle<int> (tempoKnob.getRight() + 8, tempoKnob.getY() + 12, 120, 12),
-                    juce::Justification::centredLeft, true);
+        lines::draw (g, "THE APP'S OWN CLOCK",
+                     juce::Rectangle<int> (tempoKnob.getRight() + 8, tempoKnob.getY() + 12, 120, 12).toFloat(),
+                     juce::Justification::centredLeft);
 
     // The input level under SOURCE, warm while a take records.
     const auto source = sourceBox.getBounds().toFloat();
@@ -106,14 +107,14 @@ void VornTessivaEditor::paintContent (juce::Graphics& g)
                                           { &stepsBox, "STEPS" }, { &shapeBox, "SHAPE" } })
     {
         const auto b = boxOfCaption->getBounds();
-        g.drawText (caption, juce::Rectangle<int> (b.getX(), b.getBottom() + 2, b.getWidth(), 11),
-                    juce::Justification::centred, true);
+        lines::draw (g, caption, juce::Rectangle<int> (b.getX(), b.getBottom() + 2, b.getWidth(), 11).toFloat(),
+                     juce::Justification::centred);
     }
 
     g.setFont (Look::data (10.0f));
     g.setColour (display.sounding > 0 ? p[9] : p[7]);
-    g.drawText (ui::countsText (display.sounding, on (row::keysOn), display.keyVoices), ui::countsArea (zoneBounds[6]),
-                juce::Justification::centredRight, true);
+    lines::draw (g, ui::countsText (display.sounding, on (row::keysOn), display.keyVoices), ui::countsArea (zoneBounds[6]),
+                 juce::Justification::centredRight);
 
     // The threads' names under their level faders (one line in LIVE: the input is the thread).
     g.setFont (Look::data (8.0f));
@@ -121,10 +122,10 @@ void VornTessivaEditor::paintContent (juce::Graphics& g)
     if (on (row::source))
     {
         g.setColour (label);
-        g.drawText ("LIVE: THE INPUT IS THE THREAD",
-                    juce::Rectangle<int> (first.getX() - 6, first.getBottom() + 12,
-                                          last.getX() - first.getX() + last.getWidth() + 12, 10),
-                    juce::Justification::centred, false);
+        lines::draw (g, "LIVE: THE INPUT IS THE THREAD",
+                     juce::Rectangle<int> (first.getX() - 6, first.getBottom() + 12,
+                                           last.getX() - first.getX() + last.getWidth() + 12, 10).toFloat(),
+                     juce::Justification::centred);
     }
     else
     {
@@ -136,21 +137,22 @@ void VornTessivaEditor::paintContent (juce::Graphics& g)
                 sounding = sounding || display.drops[(size_t) d].thread == t;
             g.setColour (sounding ? p[9] : sound != nullptr ? label : ui::emptyThreadColour());
             const auto f = levelFaders[(size_t) t].getBounds();
-            g.drawText (ui::threadCaption (sound.get()),
-                        juce::Rectangle<int> (f.getX() - 6, f.getBottom() + 12, f.getWidth() + 12, 10),
-                        juce::Justification::centred, false);
+            // A sound's name: as much as its place holds, with an ellipsis where it is cut.
+            lines::draw (g, ui::threadCaption (sound.get()),
+                         juce::Rectangle<int> (f.getX() - 6, f.getBottom() + 12, f.getWidth() + 12, 10).toFloat(),
+                         juce::Justification::centred, sound != nullptr);
         }
     }
 
     g.setColour (label);
     if (ferryKnob.isVisible())
-        g.drawText ("FROM A TO THE LAST SHORE",
-                    juce::Rectangle<int> (ferryKnob.getRight() + 16, tideShapeBox.getY() + 6, 150, 12),
-                    juce::Justification::centredLeft, true);
+        lines::draw (g, "FROM A TO THE LAST SHORE",
+                     juce::Rectangle<int> (ferryKnob.getRight() + 16, tideShapeBox.getY() + 6, 150, 12).toFloat(),
+                     juce::Justification::centredLeft);
     else
-        g.drawText (juce::String::fromUTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN"),
-                    juce::Rectangle<int> (padXBar.getX(), padXBar.getBottom() + 1, 240, 11),
-                    juce::Justification::centredLeft, true);
+        lines::draw (g, juce::String::fromUTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN"),
+                     juce::Rectangle<int> (padXBar.getX(), padXBar.getBottom() + 1, 240, 11).toFloat(),
+                     juce::Justification::centredLeft);
 
     if (display.freeze > 0.02f)
     {

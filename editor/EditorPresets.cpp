@@ -3,6 +3,7 @@
 
 #include "engine/FactoryPresets.h"
 #include "engine/SafeFiles.h"
+#include "engine/UpperCase.h"
 #include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -32,26 +33,90 @@ bool userPresetKeeps (int r, bool mixLocked)
     return mixLocked && r >= row::mix && r <= row::output;
 }
 
+// A category's section header: its plural as a reader expects it ("GLITCHES"); INIT and LIVE
+// are no nouns and stand as they are.
+juce::String sectionTitle (const juce::String& category)
+{
+    if (category == "INIT" || category == "LIVE")
+        return category;
+    for (auto ending : { "CH", "SH", "S", "X", "Z" })
+        if (category.endsWith (ending))
+            return category + "ES";
+    return category + "S";
+}
+
+// How many rows of the preset menu fit in one column on the screen it opens on, at the scale it
+// opens at (the framework's own margins taken off); 0 when no screen is known.
+int presetRowsThatFit (juce::Component& target)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (target.getScreenBounds());
+    if (display == nullptr)
+        return 0;
+    auto& look = target.getLookAndFeel();
+    int width = 0, rowHeight = 0;
+    look.getIdealPopupMenuItemSize ("INIT", false, -1, width, rowHeight);
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (&target);
+    const auto height = (float) display->safeAreaInsets.subtractedFrom (display->totalArea).getHeight() / scale
+                        - 24.0f - 2.0f * (float) look.getPopupMenuBorderSize();
+    return juce::jmax (4, (int) height / juce::jmax (1, rowHeight));
+}
+
 } // namespace
 
 void VornTessivaEditor::showPresetMenu()
 {
     const auto& bank = getFactoryPresets();
+    const auto files = userPresetFiles();
+
+    // One row per header and per preset (and MY PRESETS at the end). Columns are broken here
+    // rather than by the framework, so that a column starting inside a section starts with that
+    // section's header again; the columns are balanced within what the screen holds.
+    int rows = (int) bank.size() + (files.isEmpty() ? 0 : 1);
+    for (size_t i = 0; i < bank.size(); ++i)
+        rows += i == 0 || bank[i].category != bank[i - 1].category ? 1 : 0;
+    const int fit = presetRowsThatFit (presetButton);
+    int perColumn = rows;
+    if (fit > 0 && rows > fit)
+    {
+        // A repeated header takes a row in each column after the first: room for them.
+        int columns = (rows + fit - 1) / fit;
+        while (rows + columns - 1 > columns * fit)
+            ++columns;
+        perColumn = juce::jmin (fit, (rows + columns - 1) / columns + columns - 1);
+    }
+
     juce::PopupMenu menu;
+    int inColumn = 0;
+    auto breakColumn = [&]
+    {
+        menu.addColumnBreak();
+        inColumn = 0;
+    };
     for (size_t i = 0; i < bank.size(); ++i)
     {
         const auto& preset = bank[i];
-        if (i == 0 || preset.category != bank[i - 1].category)
-            menu.addSectionHeader (preset.category == "INIT" ? juce::String ("INIT") : preset.category + "S");
+        const bool opens = i == 0 || preset.category != bank[i - 1].category;
+        if (opens && inColumn > 0 && inColumn + 2 > perColumn)
+            breakColumn();   // a header never ends a column
+        else if (! opens && inColumn >= perColumn)
+            breakColumn();
+        if (opens || inColumn == 0)
+        {
+            menu.addSectionHeader (sectionTitle (preset.category));
+            ++inColumn;
+        }
         menu.addItem ((int) i + 1, preset.name, true, (int) i == proc.factory && proc.presetName == preset.name);
+        ++inColumn;
     }
 
-    const auto files = userPresetFiles();
     if (! files.isEmpty())
     {
         juce::PopupMenu mine;
         for (int j = 0; j < files.size(); ++j)
             mine.addItem (1000 + j, files[j].getFileNameWithoutExtension());
+        // Into the last column while the screen holds it.
+        if (fit > 0 && inColumn >= fit)
+            breakColumn();
         menu.addSubMenu ("MY PRESETS", mine);
     }
 
@@ -64,7 +129,7 @@ void VornTessivaEditor::showPresetMenu()
         if (id <= 999)
         {
             e.proc.loadFactoryPreset (id - 1);
-            e.say ("PRESET  |  " + e.proc.presetName.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+            e.say ("PRESET  |  " + upperCase (e.proc.presetName) + "  |  UNDO BRINGS BACK WHAT YOU HAD");
             return;
         }
         const int j = id - 1000;
@@ -74,7 +139,10 @@ void VornTessivaEditor::showPresetMenu()
         const auto& file = files.getReference (j);
         auto values = e.proc.filePresetValues (file);
         if (! values.has_value())
+        {
+            e.say ("PRESET  |  COULD NOT READ " + upperCase (file.getFileNameWithoutExtension()));
             return;
+        }
 
         const bool mixLocked = e.proc.raw[row::mixLock]->load() >= 0.5f;
         for (int r = 0; r < kNumParams; ++r)
@@ -89,7 +157,7 @@ void VornTessivaEditor::showPresetMenu()
         e.proc.addHeldStep (previous);
         e.proc.original.reset();
         e.proc.showingOriginal = false;
-        e.say ("PRESET  |  " + name.toUpperCase());
+        e.say ("PRESET  |  " + upperCase (name));
     });
 }
 
@@ -97,7 +165,7 @@ void VornTessivaEditor::stepPreset (int delta)
 {
     const int n = (int) getFactoryPresets().size();
     proc.loadFactoryPreset (((delta + n + proc.factory) % n + n) % n);
-    say ("PRESET  |  " + proc.presetName.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    say ("PRESET  |  " + upperCase (proc.presetName) + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }
 
 void VornTessivaEditor::savePreset()
@@ -133,10 +201,10 @@ void VornTessivaEditor::presetFileChosen (const juce::File& chosen)
         {
             proc.presetName = before.name;
             proc.factory = before.factory;
-            say ("SAVE  |  COULD NOT WRITE " + file.getFileName().toUpperCase());
+            say ("SAVE  |  COULD NOT WRITE " + upperCase (file.getFileName()));
             return;
         }
-        say ("SAVED  |  " + name.toUpperCase() + "  |  MY PRESETS");
+        say ("SAVED  |  " + upperCase (name) + "  |  MY PRESETS");
     };
 
     // The chooser's own warning is off and the extension may only now have been set: ask here.
@@ -146,7 +214,7 @@ void VornTessivaEditor::presetFileChosen (const juce::File& chosen)
         return;
     }
     juce::Component::SafePointer<VornTessivaEditor> safe (this);
-    ask ("Replace " + name + "?", "A preset named " + name + " is already in MY PRESETS. Replace it with these settings?",
+    ask ("REPLACE " + upperCase (name) + "?", "A preset named " + name + " is already in MY PRESETS. Replace it with these settings?",
          [safe, write] (bool yes)
     {
         if (safe != nullptr && yes)

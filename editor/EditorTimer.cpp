@@ -1,6 +1,7 @@
 #include "editor/VornTessivaEditor.h"
 
 #include "editor/Fit.h"
+#include "engine/UpperCase.h"
 #include "processor/VornTessivaProcessor.h"
 
 // The editor's 33 ms tick: everything the audio side and the processor change behind the
@@ -27,7 +28,7 @@ juce::String VornTessivaEditor::currentHint() const
     const bool live = on (row::source);
 
     if (live && ! proc.inputHeard.load())
-        return "LIVE, NO SOUND IN YET  |  PUT MIRREL ON A TRACK THAT PLAYS, OR SOURCE: SAMPLE";
+        return "LIVE, NO SOUND IN YET  |  PLAY INTO ITS TRACK, OR SOURCE: SAMPLE";
     if (! live)
     {
         const int slot = juce::jlimit (0, 4, juce::roundToInt (value (row::thread)));
@@ -37,7 +38,7 @@ juce::String VornTessivaEditor::currentHint() const
     if (value (row::mix) < 0.01f)
         return on (row::dryOn) ? "MIX 0  |  ONLY THE DRY IS HEARD" : "MIX 0, DRY OFF  |  NOTHING IS HEARD";
     if (on (row::keysOn) && display.keyVoices == 0)
-        return "KEYS ON  |  PLAY A NOTE (OR TURN KEYS OFF: THE MIRREL FORMS ON ITS OWN)";
+        return "KEYS ON  |  PLAY A NOTE (OR KEYS OFF: THE MIRREL FORMS ON ITS OWN)";
     if (! on (row::keysOn) && ! live && proc.wrapperType != juce::AudioProcessor::wrapperType_Standalone
         && ! display.forming)
         return "KEYS OFF  |  THE MIRREL FORMS WHILE THE SONG PLAYS";
@@ -64,18 +65,18 @@ juce::String VornTessivaEditor::currentHint() const
         const int target = juce::jlimit (0, kNumLfoTargets - 1, (int) value (r + 3));
         const int moved = kLfoTargets[(size_t) target].row;
         if (silent (moved))
-            return "LFO " + juce::String (n) + " MOVES " + getParamSpec (moved).name.toUpperCase() + offLine (moved);
+            return "LFO " + juce::String (n) + " MOVES " + upperCase (getParamSpec (moved).name) + offLine (moved);
     }
 
     const auto& pad = *proc.padEngine;
-    if (pad.isOn() && (pad.isDriveOn() || pad.isHold()))
+    if (pad.isOn() && (padPanel != nullptr || pad.isDriveOn() || pad.isHold()))
         for (int i = 0; i < 4; ++i)
         {
             const int t = pad.target (i);
             const auto name = juce::isPositiveAndBelow (t, (int) pad.targetable.size())
-                                  ? pad.targetable[(size_t) t]->getName (40).toUpperCase() : juce::String ("-");
+                                  ? upperCase (pad.targetable[(size_t) t]->getName (40)) : juce::String ("-");
             for (int r = 0; r < kNumParams; ++r)
-                if (getParamSpec (r).name.toUpperCase() == name)
+                if (upperCase (getParamSpec (r).name) == name)
                 {
                     if (silent (r))
                         return "VORN PAD MOVES " + name + offLine (r);

@@ -43,8 +43,8 @@ void learn (VornTessivaProcessor& processor, int target, const juce::String& nam
 
 void forget (VornTessivaProcessor& processor, int target, const juce::String& name, const Status& status)
 {
-    processor.midiMap->forget (target);
-    tell (status, "MIDI  |  " + name + "  |  FORGOTTEN");
+    const bool written = processor.midiMap->forget (target);
+    tell (status, "MIDI  |  " + name + "  |  FORGOTTEN" + (written ? juce::String() : "  |  " + processor.midiMap->notWritten()));
 }
 
 void cancel (VornTessivaProcessor& processor, const Status& status)

@@ -2,6 +2,7 @@
 
 #include "editor/HeaderWidgets.h"
 #include "editor/MidiMenu.h"
+#include "editor/StepAttachments.h"
 #include "engine/Engine.h"
 #include "look/LookAndFeel.h"
 #include "look/Skin.h"
@@ -35,6 +36,7 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -90,10 +92,17 @@ public:
     // Names the newest undo step after what the last press changed; a step already named keeps
     // its name.
     void nameGesture();
+    // A new unnamed step and the values it starts from.
+    void openGesture();
     void collectModule (const ModuleZone& zone, std::vector<int>& rows, std::vector<int>& switches) const;
     void showModuleMenu (const ModuleZone& zone);
     std::array<float, vorn::tessiva::kNumParams> gestureStart {};
+    std::array<std::uint32_t, vorn::tessiva::kNumParams> gestureMotion {};   // motion counts at the press
     int gestureCount = 0;
+    // Where the last plain press began, until a switch or choice box under it changes: a pick
+    // from the list comes after both namings, a key on a focused control with no press at all.
+    juce::Component* pressedOn = nullptr;
+    vorn::tessiva::ui::StepFrame controlStep();
 
     // ---- recording and the map switch
     void toggleRecordInput();
@@ -276,9 +285,11 @@ public:
     std::vector<std::pair<juce::Slider*, int>> knobList;
     std::vector<std::pair<juce::Button*, int>> switchList;
     std::vector<std::pair<juce::ComboBox*, int>> choiceList;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> choiceAttachments;
+    // Made without the undo manager: the editor's press (or, for a key on a switch or a choice
+    // box, the change itself) opens every control's step.
+    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<vorn::tessiva::ui::SwitchAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<vorn::tessiva::ui::ChoiceAttachment>> choiceAttachments;
     std::vector<std::pair<juce::Component*, juce::String>> labels;
 
     juce::TooltipWindow tooltips { nullptr, 650 };

@@ -189,6 +189,7 @@ std::shared_ptr<const Sample> makeFactoryThread (double)
     sample->buffer.clear();
     sample->sampleRate = kRate;
     sample->name = "TIRSA (FACTORY THREAD)";
+    sample->factory = true;
 
     const Stereo out { sample->buffer.getWritePointer (0), sample->buffer.getWritePointer (1) };
     Lcg48 random;

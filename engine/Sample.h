@@ -21,6 +21,7 @@ struct Sample
     double sampleRate = 48000.0;
     juce::String name;
     juce::String path;                 // empty for the factory sound
+    bool factory = false;              // TIRSA, the built-in sound, which the saved state names as such
     std::array<float, kNumPeaks> peaks {};
 
     bool hasSound() const noexcept { return buffer.getNumSamples() > kMinFrames; }

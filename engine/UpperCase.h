@@ -5,8 +5,10 @@
 namespace vorn::tessiva
 {
 
-// Upper case that works for accented letters whatever the process locale: JUCE leaves Linux
-// processes in the "C" locale, where towupper leaves "é" alone.
+// Upper case for names in any Latin script (Latin-1, Latin Extended-A and B), from a table of our
+// own: JUCE's toUpperCase goes through towupper, which changes only ASCII in the "C" locale Linux
+// processes run in, and a UTF-8 locale is not there on every machine. "łódź čaj" gives "ŁÓDŹ ČAJ";
+// µ stays (its capital is Greek, which the faces do not carry), ß gives "SS".
 juce::String upperCase (const juce::String& text);
 
 } // namespace vorn::tessiva

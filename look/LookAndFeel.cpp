@@ -79,6 +79,20 @@ juce::TextLayout LookAndFeel::tooltipLayout (const juce::String& text, float max
 void LookAndFeel::applyColours()
 {
     const auto& p = palette();
+    // What the framework draws without an override of ours (the file chooser's own dialog, its
+    // lists and scroll bars) takes its colours from the skin too; the table below then holds.
+    using UI = juce::LookAndFeel_V4::ColourScheme::UIColour;
+    auto scheme = getCurrentColourScheme();
+    scheme.setUIColour (UI::windowBackground, p[1]);
+    scheme.setUIColour (UI::widgetBackground, p[3]);
+    scheme.setUIColour (UI::menuBackground, p[3]);
+    scheme.setUIColour (UI::outline, p[2]);
+    scheme.setUIColour (UI::defaultText, p[8]);
+    scheme.setUIColour (UI::defaultFill, p[4]);
+    scheme.setUIColour (UI::highlightedText, p[3]);
+    scheme.setUIColour (UI::highlightedFill, p.at (8, 0xd9));
+    scheme.setUIColour (UI::menuText, p[8]);
+    setColourScheme (scheme);
     setColour (juce::ResizableWindow::backgroundColourId, p[0]);
     setColour (juce::PopupMenu::backgroundColourId, p[3]);
     setColour (juce::PopupMenu::textColourId, p[8]);
@@ -434,5 +448,37 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
     const float w = std::max (0.0f, (float) width - 22.0f);
     tooltipLayout (text, w).draw (g, { 11.0f, 8.0f, w, std::max (0.0f, (float) height - 16.0f) });
 }
+
+// ---- questions and dialogs
+
+juce::AlertWindow* LookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                   const juce::String& button1, const juce::String& button2,
+                                                   const juce::String& button3, juce::MessageBoxIconType,
+                                                   int numButtons, juce::Component* associatedComponent)
+{
+    // V4's version makes room for its icon; without one, V2's layout is the plain one.
+    return juce::LookAndFeel_V2::createAlertWindow (title, message, button1, button2, button3,
+                                                    juce::MessageBoxIconType::NoIcon, numButtons, associatedComponent);
+}
+
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                juce::TextLayout& layout)
+{
+    // Square corners: the window is opaque, and rounded ones would show whatever is behind it
+    // without a compositor.
+    const auto& p = palette();
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.fillAll (p[1]);
+    g.setColour (p[2]);
+    g.drawRect (bounds, 1.0f);
+    g.setColour (p.at (8, 0x66));
+    g.fillRect (bounds.reduced (1.0f).withWidth (3.0f));
+    layout.draw (g, textArea.toFloat().withTrimmedTop (12.0f));
+}
+
+int LookAndFeel::getAlertWindowButtonHeight() { return 28; }
+juce::Font LookAndFeel::getAlertWindowTitleFont() { return heading (18.0f); }
+juce::Font LookAndFeel::getAlertWindowMessageFont() { return font (15.5f); }
+juce::Font LookAndFeel::getAlertWindowFont() { return font (14.0f); }
 
 } // namespace vorn::tessiva

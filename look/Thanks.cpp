@@ -1,5 +1,6 @@
 #include "look/Thanks.h"
 
+#include "engine/UpperCase.h"
 #include "look/Mark.h"
 
 #include <cmath>
@@ -150,7 +151,7 @@ void Page::build (float g)
         {
             case 1:
             {
-                const auto upper = text.toUpperCase();
+                const auto upper = vorn::tessiva::upperCase (text);
                 const float width = namesFont.getStringWidthFloat (upper);
                 if (! row.empty() && band < rowWidth + gap + width)
                     layRow();
@@ -160,7 +161,7 @@ void Page::build (float g)
             }
             case 4:
                 layRow();
-                add (text.toUpperCase(), large, engraved (2.1f * g, 0.22f), 2.6f * g);
+                add (vorn::tessiva::upperCase (text), large, engraved (2.1f * g, 0.22f), 2.6f * g);
                 add (note, small, engraved (13.0f, 0.0f), note.length() < 91 ? 20.0f : 38.0f, 600.0f);
                 break;
             case 0:
@@ -172,7 +173,7 @@ void Page::build (float g)
             default:
                 layRow();
                 y += 34.0f * s;
-                add (text.toUpperCase(), large, engraved (1.15f * g, 0.16f), 1.9f * g);
+                add (vorn::tessiva::upperCase (text), large, engraved (1.15f * g, 0.16f), 1.9f * g);
                 add (note, small, engraved (13.0f, 0.0f), 20.0f, 600.0f);
                 break;
         }

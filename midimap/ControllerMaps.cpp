@@ -390,7 +390,7 @@ MidiMap::LoadResult MidiMap::loadControllerMap (const juce::var& json, const juc
 
     countNrpnLinks();
     generation.fetch_add (1);
-    saveDefault();
+    result.written = saveDefault();
     return result;
 }
 
@@ -455,13 +455,13 @@ MidiMap::LoadResult MidiMap::loadControllerMapFile (const juce::File& file)
     return loadControllerMap (*json, file.getFileNameWithoutExtension());
 }
 
-void MidiMap::unloadControllerMap()
+bool MidiMap::unloadControllerMap()
 {
     undoTree = toTree();
     mapLayer.clear();
     mapName = {};
     countNrpnLinks();
-    saveDefault();
+    return saveDefault();
 }
 
 // ---- the walk

@@ -176,14 +176,14 @@ void MidiMap::countNrpnLinks() noexcept
     nrpnLinks.store (userLayer.nrpnInUse() + mapLayer.nrpnInUse());
 }
 
-void MidiMap::forget (int target)
+bool MidiMap::forget (int target)
 {
     undoTree = toTree();
     const auto t1 = (std::int32_t) (target + 1);
     unlinkTarget (userLayer, t1);
     unlinkTarget (mapLayer, t1);
     countNrpnLinks();
-    saveDefault();
+    return saveDefault();
 }
 
 std::vector<MidiMap::Link> MidiMap::getLinks() const

@@ -110,6 +110,7 @@ public:
         int missing = 0;     // assignments that gave no link
         juce::String name;
         juce::String message;
+        bool written = true; // the MIDI map file was written after the load
     };
 
     // One walk over the controllers folder: the maps that fit this product, sorted by name,
@@ -134,8 +135,8 @@ public:
     // both layers. Audio thread or message thread; lock-free.
     void linkUser (Source source, int channel, int number, int target) noexcept;
     // Removes every link to a target from both layers; keeps the map as it was for the links
-    // menu's one-step undo and writes the MIDI map file.
-    void forget (int target);
+    // menu's one-step undo and writes the MIDI map file; false when that write failed.
+    bool forget (int target);
     // Every link of both layers, user layer first: CC links, notes, then NRPN slots.
     std::vector<Link> getLinks() const;
     static juce::String describeControl (const Link& link);
@@ -173,6 +174,8 @@ public:
     // Reads the file at start (without writing it back). Answers the status line to show: empty
     // when the file was read whole or is missing, else what was refused or dropped.
     juce::String readDefault();
+    // What a status line adds when a write of the file failed: the file, by name.
+    juce::String notWritten() const;
 
     // ---- front-panel jobs and controller maps (message thread)
     // The target of the first job whose name equals `name` trimmed and upper-cased; -1 for none.
@@ -192,8 +195,9 @@ public:
     LoadResult loadControllerMap (const juce::var& json, const juce::String& fileName);
     // Reads, checks and loads one map file; a file that cannot be read changes nothing.
     LoadResult loadControllerMapFile (const juce::File& file);
-    // Takes the controller map out (undoable through the links menu) and writes the file.
-    void unloadControllerMap();
+    // Takes the controller map out (undoable through the links menu) and writes the file; false
+    // when that write failed.
+    bool unloadControllerMap();
 
     // The walk itself, bounded: at most kMaxMapFiles map files, never following a link cycle,
     // reading only regular files. Touches no member but `productName`, so any thread may run it;
@@ -215,6 +219,9 @@ public:
     const std::vector<juce::RangedAudioParameter*> targets;
     const juce::String productName { "VORN TESSIVA" };
     juce::String mapName;            // the loaded controller map; empty = none
+    // The file holds the links as they are: it was read whole at start or written since. A
+    // file refused at start, or a failed write, leaves it false.
+    mutable bool fileHoldsLinks = false;
 
     Layer userLayer;                 // learned links and those of the MIDI map file
     Layer mapLayer;                  // the loaded controller map's links

@@ -3,6 +3,7 @@
 
 #include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
+#include "engine/UpperCase.h"
 
 #include <cmath>
 #include <optional>
@@ -262,7 +263,13 @@ juce::File MidiMap::defaultFile() const
 bool MidiMap::saveDefault() const
 {
     const auto xml = toTree().createXml();
-    return xml != nullptr && files::replaceWithText (defaultFile(), xml->toString());
+    fileHoldsLinks = xml != nullptr && files::replaceWithText (defaultFile(), xml->toString());
+    return fileHoldsLinks;
+}
+
+juce::String MidiMap::notWritten() const
+{
+    return "COULD NOT WRITE " + tessiva::upperCase (defaultFile().getFileName());
 }
 
 juce::String MidiMap::readDefault()
@@ -276,6 +283,7 @@ juce::String MidiMap::readDefault()
         return "MIDI  |  THE MIDI MAP FILE COULD NOT BE READ  |  STARTED WITHOUT LINKS";
 
     const int dropped = fromTree (juce::ValueTree::fromXml (*xml), false);
+    fileHoldsLinks = true;
     if (dropped == 0)
         return {};
     return "MIDI  |  THE MIDI MAP FILE  |  " + juce::String (dropped) + (dropped == 1 ? " LINK" : " LINKS")

@@ -192,6 +192,11 @@ std::vector<Template> Engine::userTemplates() const
     return readTemplates (templatesFile);
 }
 
+TemplatesRead Engine::readUserTemplates() const
+{
+    return readTemplatesFile (templatesFile);
+}
+
 bool Engine::writeUserTemplates (const std::vector<Template>& templates) const
 {
     return writeTemplates (templatesFile, templates);
@@ -217,7 +222,11 @@ void Engine::parameterChanged (const juce::String& parameterID, float)
     // May run on the audio thread (a MIDI link): compare and flag, nothing more.
     for (int i = 0; i < kNumAxes; ++i)
         if (axes[(size_t) i] != nullptr && parameterID == axes[(size_t) i]->paramID)
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                movedElsewhere[(size_t) i].store (true);
             dirty[(size_t) i].store (true);
+        }
 }
 
 void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)

@@ -8,6 +8,7 @@
 
 #include "pad/PadSurroundings.h"
 #include "pad/PadTemplate.h"
+#include "pad/PadTemplatesFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -77,6 +78,8 @@ public:
 
     // The user's templates as the file holds them now; empty when it is missing or damaged.
     std::vector<Template> userTemplates() const;
+    // The same, with the reason when the file was not read whole and so may not be written over.
+    TemplatesRead readUserTemplates() const;
     // Replaces the file with the list; false when it could not be written.
     bool writeUserTemplates (const std::vector<Template>& templates) const;
 
@@ -91,6 +94,9 @@ public:
 
     // The 16 ms step: replaced tree, set-up, axis moves, DRIVE or the touch's end, foreground.
     void timerCallback() override;
+
+    // Told of every parameter the engine moves as motion (unrecorded); may be empty.
+    std::function<void (juce::RangedAudioParameter&)> onMotion;
 
     // Puts other clocks, foreground and windows in place (tests script them).
     void useSurroundings (std::unique_ptr<Surroundings> replacement);
@@ -109,6 +115,9 @@ public:
     // quiet writes mark it too: the panel sets `last` to what it wrote, so the timer sees no move,
     // while a MIDI or host move arriving meanwhile is never lost.
     std::array<std::atomic<bool>, kNumAxes> dirty {};
+    // Set with `dirty` when the move came from off the message thread (a MIDI link, a host's
+    // automation): the targets it moves follow as motion, unrecorded.
+    std::array<std::atomic<bool>, kNumAxes> movedElsewhere {};
     std::array<float, kNumAxes> last {};
     bool touching = false;
     bool held = false;                   // the panel holds the dot or a bar
@@ -129,6 +138,7 @@ public:
     double phase = 0.0;                  // the free-running phase in turns
     double lastTickMs = 0.0;             // 0 = no tick yet
     int driftStep = -1;                  // the quarter turn of the current DRIFT leg, -1 = none
+    bool drove = false;                  // the last tick's DRIVE step moved the dot
     juce::Point<float> driftFrom, driftTo;
     juce::Random random;
 
@@ -141,8 +151,10 @@ private:
     float axisValue (int axis) const;
     int findTarget (const juce::String& id) const;
 
-    void moveAxisTargets (const std::array<bool, kNumAxes>& moved);
-    void blendCorners();
+    // Sets a parameter; as motion (no undo action) when no gesture of the person caused it.
+    void write (juce::RangedAudioParameter& parameter, float normalised, bool motion);
+    void moveAxisTargets (const std::array<bool, kNumAxes>& moved, bool motion);
+    void blendCorners (bool motion);
     void driveStep (double dt);
     juce::Point<double> driftPoint (double turns, double size, juce::Point<double> centre);
     void followForeground();

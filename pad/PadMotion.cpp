@@ -3,6 +3,7 @@
 #include "pad/PadEngine.h"
 
 #include "pad/DriveShapes.h"
+#include "pad/Unrecorded.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,7 @@ void Engine::timerCallback()
         for (int i = 0; i < kNumAxes; ++i)
         {
             dirty[(size_t) i].store (false);
+            movedElsewhere[(size_t) i].store (false);
             last[(size_t) i] = axisValue (i);
         }
         centreX = axisValue (0);
@@ -51,10 +53,16 @@ void Engine::timerCallback()
 
     std::array<bool, kNumAxes> moved {};
     bool anyMoved = false;
+    // Moves that DRIVE made last tick, or that came from elsewhere, are motion no hand began;
+    // while the panel holds the dot the moves are the person's.
+    bool motion = drove;
+    drove = false;
     for (int i = 0; i < kNumAxes; ++i)
     {
+        // Flagged elsewhere before dirty, so read after it: a move seen here has its origin too.
         if (! dirty[(size_t) i].exchange (false))
             continue;
+        motion = movedElsewhere[(size_t) i].exchange (false) || motion;
         const float v = axisValue (i);
         if (std::abs (v - last[(size_t) i]) > kAxisThreshold)
         {
@@ -74,11 +82,11 @@ void Engine::timerCallback()
             if (isCorners())
             {
                 if (moved[0] || moved[1])
-                    blendCorners();
+                    blendCorners (motion && ! held);
             }
             else
             {
-                moveAxisTargets (moved);
+                moveAxisTargets (moved, motion && ! held);
             }
         }
     }
@@ -131,7 +139,19 @@ void Engine::endTouch()
     ++changes;
 }
 
-void Engine::moveAxisTargets (const std::array<bool, kNumAxes>& moved)
+void Engine::write (juce::RangedAudioParameter& parameter, float normalised, bool motion)
+{
+    if (! motion)
+    {
+        parameter.setValueNotifyingHost (normalised);
+        return;
+    }
+    moveUnrecorded (apvts, parameter, normalised);
+    if (onMotion)
+        onMotion (parameter);
+}
+
+void Engine::moveAxisTargets (const std::array<bool, kNumAxes>& moved, bool motion)
 {
     // Axes sharing a target write in X, Y, Z, W order: the last one wins.
     for (int i = 0; i < kNumAxes; ++i)
@@ -140,11 +160,11 @@ void Engine::moveAxisTargets (const std::array<bool, kNumAxes>& moved)
             continue;
         const int t = axisTarget (i);
         if (t >= 0 && targetable[(size_t) t] != nullptr)
-            targetable[(size_t) t]->setValueNotifyingHost (last[(size_t) i]);
+            write (*targetable[(size_t) t], last[(size_t) i], motion);
     }
 }
 
-void Engine::blendCorners()
+void Engine::blendCorners (bool motion)
 {
     const float x = last[0], y = last[1];
     // Top-left, top-right, bottom-left, bottom-right, with y growing upwards; they sum to 1.
@@ -176,7 +196,7 @@ void Engine::blendCorners()
         for (int k = 0; k < kNumAxes; ++k)
             if (corner[(size_t) k] == t)
                 v += weight[(size_t) k] * (goal[(size_t) k] - start);
-        targetable[(size_t) t]->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, v));
+        write (*targetable[(size_t) t], juce::jlimit (0.0f, 1.0f, v), motion);
     }
 }
 
@@ -202,11 +222,12 @@ void Engine::driveStep (double dt)
     const auto point = shapeIndex == shape::drift ? driftPoint (turns, size, centre)
                                                   : drivePoint (shapeIndex, turns, size, centre);
 
-    // The next tick moves the targets from these like from any other axis change.
+    // The next tick moves the targets from these like from any other axis change, as motion.
     if (auto* x = axes[0])
-        x->setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, point.x));
+        write (*x, (float) juce::jlimit (0.0, 1.0, point.x), true);
     if (auto* y = axes[1])
-        y->setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, point.y));
+        write (*y, (float) juce::jlimit (0.0, 1.0, point.y), true);
+    drove = true;
 }
 
 juce::Point<double> Engine::driftPoint (double turns, double size, juce::Point<double> centre)

@@ -1,5 +1,7 @@
 #include "pad/PadPanel.h"
 
+#include "engine/UpperCase.h"
+#include "look/TextLine.h"
 #include "pad/DriveShapes.h"
 
 #include <cmath>
@@ -48,6 +50,10 @@ Panel::Panel (Engine& e, Style s, MidiLearn learn, Say sayIt)
         w->addTextEditor ("name", "MY PAD", {});
         w->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
         w->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        // Typing names the template: the field comes first in the window's focus order (it lies above
+        // the buttons, which share that order), so the window hands it the keyboard whenever it gets it.
+        auto* field = w->getTextEditor ("name");
+        field->setExplicitFocusOrder (1);
         w->setAlwaysOnTop (true);
         juce::Component::SafePointer<juce::AlertWindow> safe (w);
         w->enterModalState (true, juce::ModalCallbackFunction::create ([safe, answer] (int result)
@@ -58,6 +64,7 @@ Panel::Panel (Engine& e, Style s, MidiLearn learn, Say sayIt)
                     typed = editor->getText();
             answer (result, typed);
         }), true);
+        field->grabKeyboardFocus();
     };
 
     for (int i = 0; i < kNumAxes; ++i)
@@ -296,6 +303,9 @@ void Panel::resized()
     rateButton.setBounds (take (24));
     take (22);
     sizeSlider.setBounds (take (22));
+    // Taken hold of where its thumb is: a press never jumps it, the thumb follows the drag.
+    sizeSlider.setSliderSnapsToMousePosition (false);
+    sizeSlider.setMouseDragSensitivity (std::max (1, sizeSlider.getLookAndFeel().getSliderLayout (sizeSlider).sliderBounds.getWidth()));
 }
 
 juce::Rectangle<float> Panel::inner() const
@@ -481,7 +491,7 @@ juce::String Panel::targetName (int index) const
 {
     if (! juce::isPositiveAndBelow (index, (int) engine.targetable.size()) || engine.targetable[(size_t) index] == nullptr)
         return "-";
-    return engine.targetable[(size_t) index]->getName (40).toUpperCase();
+    return vorn::tessiva::upperCase (engine.targetable[(size_t) index]->getName (40));
 }
 
 juce::String Panel::hintText() const
@@ -498,11 +508,9 @@ void Panel::sayBar (int axis)
         return;
     const int t = engine.axisTarget (axis);
     juce::String part = "NOTHING YET (CHOOSE ITS TARGET)";
+    // The value the bar has just set: the target itself takes it at the engine's next tick.
     if (t >= 0)
-    {
-        const bool valid = juce::isPositiveAndBelow (t, (int) engine.targetable.size()) && engine.targetable[(size_t) t] != nullptr;
-        part = targetName (t) + " " + engine.valueText (t, valid ? engine.targetable[(size_t) t]->getValue() : 0.0f);
-    }
+        part = targetName (t) + " " + engine.valueText (t, axisValue (axis));
     say ("PAD  |  " + axisLetter (axis) + "  " + part + "  |  DRAG UP / DOWN  |  DOUBLE-CLICK = DEFAULT");
 }
 
@@ -531,11 +539,11 @@ void Panel::paint (juce::Graphics& g)
 
     g.setColour (style.dim);
     g.setFont (style.makeFont (11.0f));
-    g.drawText (hintText(), juce::Rectangle<int> (64, 12, W - 150, 24), juce::Justification::centredLeft, true);
+    vorn::tessiva::lines::draw (g, hintText(), juce::Rectangle<int> (64, 12, W - 150, 24).toFloat(), juce::Justification::centredLeft);
     const auto slider = sizeSlider.getBounds();
-    g.drawText ("SIZE  " + juce::String ((int) std::lround (engine.driveSize() * 100.0f)) + "%",
-                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
-                juce::Justification::centredLeft, true);
+    vorn::tessiva::lines::draw (g, "SIZE  " + juce::String ((int) std::lround (engine.driveSize() * 100.0f)) + "%",
+                                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14).toFloat(),
+                                juce::Justification::centredLeft);
 
     paintBar (g, 2);
     paintBar (g, 3);
@@ -627,8 +635,8 @@ void Panel::paint (juce::Graphics& g)
         if (top < r.getY() + 14.0f)
             top = r.getY() + 14.0f;
         g.setColour (style.ink);
-        g.drawText (readout.trimStart(), juce::Rectangle<float> (rightHalf ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f),
-                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+        vorn::tessiva::lines::draw (g, readout.trimStart(), juce::Rectangle<float> (rightHalf ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f),
+                                    rightHalf ? juce::Justification::centredRight : juce::Justification::centredLeft);
     }
 
     g.setColour (engine.held ? style.accent : style.ink);
@@ -640,7 +648,7 @@ void Panel::paint (juce::Graphics& g)
         g.fillRoundedRectangle (pad, 3.0f);
         g.setColour (style.dim);
         g.setFont (style.makeFont (14.0f));
-        g.drawText ("PAD OFF  |  press ON", padArea, juce::Justification::centred, true);
+        vorn::tessiva::lines::draw (g, "PAD OFF  |  press ON", padArea.toFloat(), juce::Justification::centred);
     }
 }
 
@@ -863,7 +871,14 @@ void Panel::chooseTemplate (int id, const std::vector<Template>& users)
         if (id - 2000 >= (int) users.size())
             return;
         const auto name = users[(size_t) (id - 2000)].name;
-        auto list = engine.userTemplates();
+        const auto read = engine.readUserTemplates();
+        if (! read.whole())
+        {
+            tell ("PAD  |  CANNOT DELETE  |  " + templatesFileName() + " " + read.refusal);
+            refresh();
+            return;
+        }
+        auto list = read.templates;
         list.erase (std::remove_if (list.begin(), list.end(), [&] (const Template& t) { return t.name == name; }), list.end());
         tell (engine.writeUserTemplates (list) ? "PAD  |  TEMPLATE DELETED"
                                                : "PAD  |  THE TEMPLATES FILE COULD NOT BE WRITTEN  |  NOTHING DELETED");
@@ -873,6 +888,11 @@ void Panel::chooseTemplate (int id, const std::vector<Template>& users)
         askTemplateName();
     }
     refresh();
+}
+
+juce::String Panel::templatesFileName() const
+{
+    return vorn::tessiva::upperCase (engine.templatesFile.getFileName());
 }
 
 void Panel::askTemplateName()
@@ -886,12 +906,24 @@ void Panel::askTemplateName()
 
 void Panel::saveTemplateAs (int result, const juce::String& typed)
 {
-    const auto name = typed.trim().toUpperCase();
+    const auto name = vorn::tessiva::upperCase (typed.trim());
     if (result != 1 || name.isEmpty())
         return;
 
-    auto list = engine.userTemplates();
+    // A file that was not read whole keeps what it holds: writing the part that was read would
+    // lose the rest, and a template past the most the file keeps would never be read back.
+    const auto read = engine.readUserTemplates();
+    auto refusal = read.refusal;
+    auto list = read.templates;
     list.erase (std::remove_if (list.begin(), list.end(), [&] (const Template& t) { return t.name == name; }), list.end());
+    if (refusal.isEmpty() && (int) list.size() >= kMaxUserTemplates)
+        refusal = "HOLDS " + juce::String (kMaxUserTemplates) + " TEMPLATES, THE MOST IT KEEPS";
+    if (refusal.isNotEmpty())
+    {
+        if (say)
+            say ("PAD  |  CANNOT SAVE  |  " + templatesFileName() + " " + refusal);
+        return;
+    }
 
     const auto tree = engine.apvts.state.getChildWithName ("PAD");
     Template t;

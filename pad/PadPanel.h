@@ -115,6 +115,8 @@ private:
     void dotFrom (juce::Point<float> position);
     juce::Rectangle<float> inner() const;
     juce::Point<float> toScreen (float px, float py) const;
+    // "PAD TEMPLATES.XML", as the status line names the file.
+    juce::String templatesFileName() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
 };

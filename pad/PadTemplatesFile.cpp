@@ -10,19 +10,49 @@ namespace
 juce::String field (const char* letter, int axis) { return letter + juce::String (axis); }
 } // namespace
 
-std::vector<Template> readTemplates (const juce::File& file)
+TemplatesRead readTemplatesFile (const juce::File& file)
 {
-    std::vector<Template> templates;
-    const auto root = vorn::files::readXml (file, kMaxTemplatesDepth);
-    if (root == nullptr)
-        return templates;
+    TemplatesRead read;
+    if (! file.exists() && ! file.isSymbolicLink())
+        return read;
+    if (! vorn::files::isRegularFile (file))
+    {
+        read.refusal = "IS NOT A FILE";
+        return read;
+    }
+    if (! vorn::files::mayRead (file, vorn::files::kMaxTextFile))
+    {
+        read.refusal = "IS LARGER THAN 1 MB";
+        return read;
+    }
 
+    const auto text = vorn::files::readText (file);
+    if (! text)
+    {
+        // Bytes that could be read but are no text, or bytes that could not be read at all.
+        read.refusal = vorn::files::readBytes (file, vorn::files::kMaxTextFile) ? "IS NOT UTF-8 TEXT" : "COULD NOT BE READ";
+        return read;
+    }
+    if (text->trim().isEmpty())
+        return read;
+
+    const auto root = vorn::files::parseXml (*text, kMaxTemplatesDepth);
+    if (root == nullptr)
+    {
+        read.refusal = "IS DAMAGED";
+        return read;
+    }
+
+    auto& templates = read.templates;
     for (auto* element : root->getChildIterator())
     {
         if (element->isTextElement())
             continue;
         if ((int) templates.size() >= kMaxUserTemplates)
+        {
+            read.refusal = "HOLDS MORE THAN " + juce::String (kMaxUserTemplates) + " TEMPLATES";
             break;
+        }
 
         Template t;
         t.name = element->getStringAttribute ("name");
@@ -35,7 +65,12 @@ std::vector<Template> readTemplates (const juce::File& file)
         }
         templates.push_back (std::move (t));
     }
-    return templates;
+    return read;
+}
+
+std::vector<Template> readTemplates (const juce::File& file)
+{
+    return readTemplatesFile (file).templates;
 }
 
 juce::String templatesText (const std::vector<Template>& templates)

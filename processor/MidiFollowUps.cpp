@@ -34,10 +34,13 @@ void VornTessivaProcessor::runMidi()
 {
     auto& links = *midiMap;
 
-    if (midiFileNotice.isNotEmpty() && onStatus)
+    for (auto* notice : { &midiFileNotice, &midiWriteNotice })
     {
-        report (midiFileNotice);
-        midiFileNotice = {};
+        if (notice->isNotEmpty() && onStatus)
+        {
+            report (*notice);
+            notice->clear();
+        }
     }
 
     // First, a learn that is taking long, or that met a key, is explained once of each kind.
@@ -58,6 +61,7 @@ void VornTessivaProcessor::runMidi()
 
     // Then a learned link: announced below, and written to the file now.
     std::optional<vorn::MidiMap::Link> learned;
+    bool written = true;
     if (const int posted = links.learnedLink.exchange (0); posted > 0)
     {
         vorn::MidiMap::Link link;
@@ -84,7 +88,7 @@ void VornTessivaProcessor::runMidi()
         }
         // The links menu's undo would delete this link without a word.
         links.undoTree = {};
-        links.saveDefault();
+        written = links.saveDefault();
         learned = link;
     }
 
@@ -93,7 +97,8 @@ void VornTessivaProcessor::runMidi()
     const int program = links.pendingProgram.exchange (-1);
 
     if (learned)
-        report ("MIDI  |  " + describeMidiTarget (learned->target) + "  <  " + vorn::MidiMap::describeControl (*learned));
+        report ("MIDI  |  " + describeMidiTarget (learned->target) + "  <  " + vorn::MidiMap::describeControl (*learned)
+                + (written ? juce::String() : "  |  " + links.notWritten()));
 
     const auto productWord = upperCase (getName().fromFirstOccurrenceOf ("VORN ", false, true));
     switch (hint)

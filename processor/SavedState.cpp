@@ -243,11 +243,13 @@ void VornTessivaProcessor::writeThreads (juce::ValueTree& root) const
     {
         juce::ValueTree thread ("THREAD");
         thread.setProperty ("slot", slot, nullptr);
+        // Only the built-in sound is named as the factory's: a sound without a file of its own
+        // would otherwise come back after a restart as a sound it never was.
         if (const auto sound = slotSound (slot))
         {
             if (sound->path.isNotEmpty())
                 thread.setProperty ("file", sound->path, nullptr);
-            else
+            else if (sound->factory)
                 thread.setProperty ("factory", true, nullptr);
         }
         else if (slotFiles[(size_t) slot].isNotEmpty())
@@ -314,7 +316,7 @@ void VornTessivaProcessor::restoreThreads (const juce::ValueTree& threads, const
         {
             // The factory sound already on the thread stays the very same sound.
             auto current = slotSound (slot);
-            if (current == nullptr || current->path.isNotEmpty())
+            if (current == nullptr || ! current->factory)
                 current = makeFactoryThread (getSampleRate() > 0.0 ? getSampleRate() : 48000.0);
             putThread (slot, std::move (current));
         }
@@ -352,12 +354,21 @@ void VornTessivaProcessor::readMidiState (const juce::ValueTree& midiMapTree, co
     midiThru.exchange (flag ("thru", false));
     midiOutChannel.exchange (integer ("outChannel", 1, 1, 16));
 
-    const bool keepFile = ! stateRestored && midiFileIsNewerThanState();
+    // Only a file that holds the links as they are is worth more than the state: a damaged one
+    // left the map empty, and keeping that would wipe every link the state holds.
+    const bool keepFile = ! stateRestored && midiMap->fileHoldsLinks && midiFileIsNewerThanState();
     stateRestored = true;
 
     // The state's links become the map and are written to its file at once.
     if (midiMapTree.isValid() && ! keepFile)
-        midiMap->fromTree (midiMapTree, true);
+    {
+        // A refusal not yet told no longer started the session without links.
+        if (midiFileNotice.isNotEmpty() && ! midiMap->fileHoldsLinks)
+            midiFileNotice = "MIDI  |  THE MIDI MAP FILE COULD NOT BE READ  |  THE SESSION'S OWN LINKS STAND";
+        midiMap->fromTree (midiMapTree, false);
+        if (! midiMap->saveDefault())
+            midiWriteNotice = "MIDI  |  " + midiMap->notWritten();
+    }
 }
 
 bool VornTessivaProcessor::midiFileIsNewerThanState() const

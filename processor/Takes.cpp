@@ -2,6 +2,7 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "engine/SamplePeaks.h"
+#include "processor/TakeFile.h"
 
 #include <cmath>
 
@@ -46,22 +47,6 @@ void fadeEnds (juce::AudioBuffer<float>& take, double rate)
             data[length - n + k] *= 1.0f - (float) k / (float) n;
         }
     }
-}
-
-bool writeTake (const juce::File& file, const juce::AudioBuffer<float>& take, double rate)
-{
-    auto stream = std::make_unique<juce::FileOutputStream> (file, 32768);
-    if (stream->failedToOpen())
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns the stream now
-    if (! writer->writeFromAudioSampleBuffer (take, 0, take.getNumSamples()))
-        return false;
-    writer.reset(); // finishes the header
-    return file.getSize() > 44;
 }
 
 } // namespace
@@ -142,18 +127,20 @@ void VornTessivaProcessor::pollRecording()
     const auto takes = getUserPresetFolder().getParentDirectory().getChildFile ("Takes");
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S");
     const auto file = takes.getNonexistentChildFile ((fromInput ? "INPUT " : "MAP ") + stamp, ".wav", true);
-    const bool written = takes.createDirectory().wasOk() && writeTake (file, sound->buffer, rate);
+    const auto thread = "RECORD  |  THREAD " + juce::String (slot + 1) + "  |  ";
+
+    // A take that is not on the disk whole goes nowhere: the thread keeps what it held, and no
+    // saved state can name a sound that a restart would not find.
+    if (! takes.createDirectory().wasOk() || ! writeTakeFile (file, sound->buffer, rate))
+    {
+        report (thread + "COULD NOT WRITE THE TAKE  |  THE THREAD STAYS AS IT WAS");
+        return;
+    }
 
     sound->name = file.getFileNameWithoutExtension();
-    // A take that could not be written stays on its thread for this session only.
-    sound->path = written ? file.getFullPathName() : juce::String();
+    sound->path = file.getFullPathName();
     computePeaks (*sound);
 
     swapThread (slot, sound, "THREAD " + juce::String (slot + 1) + "  " + sound->name);
-
-    const auto thread = "RECORD  |  THREAD " + juce::String (slot + 1) + "  |  ";
-    if (written)
-        report (thread + juce::String ((double) frames.getLength() / rate, 1) + " S  |  KEPT IN TAKES, UNDO TAKES IT BACK");
-    else
-        report (thread + "COULD NOT WRITE THE TAKE");
+    report (thread + juce::String ((double) frames.getLength() / rate, 1) + " S  |  KEPT IN TAKES, UNDO TAKES IT BACK");
 }

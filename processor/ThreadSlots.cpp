@@ -20,16 +20,20 @@ struct ThreadSwap : juce::UndoableAction
     using Put = std::function<void (std::shared_ptr<const Sample>)>;
 
     ThreadSwap (Put putInSlot, std::shared_ptr<const Sample> beforeSound, std::shared_ptr<const Sample> afterSound,
-                HistorySounds::Hold heldSounds)
+                juce::String& slotFile, HistorySounds::Hold heldSounds)
         : put (std::move (putInSlot)), before (std::move (beforeSound)), after (std::move (afterSound)),
-          held (std::move (heldSounds)) {}
+          remembered (slotFile), rememberedBefore (slotFile), held (std::move (heldSounds)) {}
 
-    bool perform() override { put (after); return true; }
-    bool undo() override { put (before); return true; }
+    // A missing file the thread remembered goes with the swap and comes back with its undo, so
+    // neither the thread nor the next saved state loses it.
+    bool perform() override { put (after); remembered.clear(); return true; }
+    bool undo() override { put (before); remembered = rememberedBefore; return true; }
     int getSizeInUnits() override { return 1; }
 
     Put put;
     std::shared_ptr<const Sample> before, after;
+    juce::String& remembered;
+    const juce::String rememberedBefore;
     HistorySounds::Hold held;
 };
 
@@ -61,7 +65,6 @@ void VornTessivaProcessor::putThread (int slot, std::shared_ptr<const Sample> so
 void VornTessivaProcessor::swapThread (int slot, std::shared_ptr<const Sample> sound, const juce::String& label)
 {
     const int s = clampSlot (slot);
-    slotFiles[(size_t) s].clear();
     const auto stepName = ui::HistoryPanel::name (label);
     beginStep (stepName);
 
@@ -73,7 +76,7 @@ void VornTessivaProcessor::swapThread (int slot, std::shared_ptr<const Sample> s
     if (drop > 0)
         undoManager.setMaxNumberOfStoredUnits (1, undoManager.getUndoDescriptions().size() + 1 - drop);
     undoManager.perform (new ThreadSwap ([this, s] (std::shared_ptr<const Sample> next) { putThread (s, std::move (next)); },
-                                         std::move (before), std::move (sound), std::move (held)));
+                                         std::move (before), std::move (sound), slotFiles[(size_t) s], std::move (held)));
     if (drop > 0)
         undoManager.setMaxNumberOfStoredUnits (kUndoUnits, kUndoSteps);
 }

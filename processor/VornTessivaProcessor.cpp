@@ -33,6 +33,7 @@ VornTessivaProcessor::VornTessivaProcessor()
     }
 
     padEngine = std::make_unique<vorn::pad::Engine> (apvts, makePadSetup (params));
+    padEngine->onMotion = [this] (juce::RangedAudioParameter& p) { apvts.countMotion (p.getParameterIndex()); };
 
     // The MIDI map over the 75 rows and the pad engine's four axes (MIDI targets 75 to 78),
     // holding what its file held; a refused file is told once the editor listens.

@@ -7,6 +7,7 @@
 #include "processor/Ferry.h"
 #include "processor/HistorySounds.h"
 #include "processor/Map.h"
+#include "processor/ParameterState.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -49,7 +50,7 @@ public:
     // ---- parameters and undo
     static constexpr int kUndoUnits = 30000, kUndoSteps = 50;
     juce::UndoManager undoManager { kUndoUnits, kUndoSteps };
-    juce::AudioProcessorValueTreeState apvts;
+    vorn::tessiva::ParameterState apvts;
     std::array<juce::RangedAudioParameter*, vorn::tessiva::kNumParams> params {};
     std::array<std::atomic<float>*, vorn::tessiva::kNumParams> raw {};
 
@@ -246,6 +247,7 @@ private:
     void keepSoundAlive (const std::shared_ptr<const vorn::tessiva::Sample>& sound);
     void timerCallback() override;
     juce::String midiFileNotice;   // what reading the MIDI map file refused, shown once a handler listens
+    juce::String midiWriteNotice;  // a restore's write of the MIDI map file that failed, shown the same way
 
     // The MIDI parts of the saved state: the MIDI map's links and the MIDI settings.
     void writeMidiState (juce::ValueTree& root) const;

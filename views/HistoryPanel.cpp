@@ -1,7 +1,9 @@
 #include "views/HistoryPanel.h"
 
+#include "engine/UpperCase.h"
 #include "look/Legible.h"
 #include "look/LookAndFeel.h"
+#include "look/TextLine.h"
 
 namespace vorn::tessiva::ui
 {
@@ -68,8 +70,18 @@ void HistoryPanel::View::reload()
     undoNames = undo;
     redoNames = redo;
     list.updateContent();
-    list.scrollToEnsureRowIsOnscreen (presentRow());
+    // Before the panel has a size there is nothing to scroll: its first layout shows NOW.
+    if (list.getHeight() > 0)
+        list.scrollToEnsureRowIsOnscreen (presentRow());
     list.repaint();
+}
+
+void HistoryPanel::View::showPresent()
+{
+    // NOW goes only as far down as it takes for the steps that can be redone to show above it.
+    auto* view = list.getViewport();
+    const int below = (presentRow() + 1) * list.getRowHeight() - view->getMaximumVisibleHeight();
+    view->setViewPosition (view->getViewPositionX(), std::max (0, below));
 }
 
 void HistoryPanel::View::timerCallback()
@@ -96,7 +108,7 @@ juce::String HistoryPanel::View::labelText (int row) const
 {
     const int r = redoNames.size(), u = undoNames.size();
     const bool opened = row >= r + u;
-    const auto label = opened ? juce::String ("OPENED") : HistoryPanel::labelOf (nameOf (row)).toUpperCase();
+    const auto label = opened ? juce::String ("OPENED") : upperCase (HistoryPanel::labelOf (nameOf (row)));
     return row == r ? "NOW   " + label : label;
 }
 
@@ -125,12 +137,13 @@ void HistoryPanel::View::paintListBoxItem (int row, juce::Graphics& g, int width
     const auto label = row == r ? p[8] : row < r ? redoColour() : p.at (8, 0xcc);
     g.setColour (label);
     g.setFont (LookAndFeel::font (13.5f));
-    g.drawText (labelText (row), juce::Rectangle<int> (12, 1, std::max (0, std::max (0, w - 20) - 64), h),
-                juce::Justification::centredLeft, true);
+    // A step's label may carry a preset's or a sound's name, which may be cut.
+    lines::draw (g, labelText (row), juce::Rectangle<int> (12, 1, std::max (0, std::max (0, w - 20) - 64), h).toFloat(),
+                 juce::Justification::centredLeft, true);
 
     g.setColour (row < r ? redoColour() : quietText());
     g.setFont (LookAndFeel::font (12.0f));
-    g.drawText (timeText (row), juce::Rectangle<int> (10, 1, std::max (0, w - 16), h), juce::Justification::centredRight, true);
+    lines::draw (g, timeText (row), juce::Rectangle<int> (10, 1, std::max (0, w - 16), h).toFloat(), juce::Justification::centredRight);
 }
 
 void HistoryPanel::View::listBoxItemClicked (int row, const juce::MouseEvent&)
@@ -170,8 +183,8 @@ void HistoryPanel::View::paint (juce::Graphics& g)
 
     g.setColour (quietText());
     g.setFont (LookAndFeel::font (12.0f));
-    g.drawText ("CLICK A STEP TO GO THERE", juce::Rectangle<int> (16, getHeight() - 36, getWidth() - 120, 24),
-                juce::Justification::centredLeft, true);
+    lines::draw (g, "CLICK A STEP TO GO THERE", juce::Rectangle<int> (16, getHeight() - 36, getWidth() - 120, 24).toFloat(),
+                 juce::Justification::centredLeft);
 }
 
 bool HistoryPanel::View::keyPressed (const juce::KeyPress& key)
@@ -190,6 +203,7 @@ void HistoryPanel::View::resized()
     const int w = getWidth(), h = getHeight();
     list.setBounds (12, 40, std::max (0, w - 24), std::max (0, h - 84));
     closeKey.setBounds (w - 92, h - 36, 76, 24);
+    showPresent();
 }
 
 } // namespace vorn::tessiva::ui

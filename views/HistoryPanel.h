@@ -49,6 +49,8 @@ private:
     void timerCallback() override;
     // The step name a row stands for; empty for OPENED.
     juce::String nameOf (int row) const;
+    // Scrolls the list so that NOW and as many of the steps above it as fit are in view.
+    void showPresent();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (View)
 };

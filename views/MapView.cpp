@@ -222,6 +222,9 @@ void MapView::mouseDown (const juce::MouseEvent& e)
 
     dragging = true;
     lastHeard = -1;
+    // A new press hears its stone afresh, even the one a take's release left sounding (it may
+    // have played out since).
+    processor.auditionIndex = -1;
     trail.clear();
     if (recordArmed && ! stones.empty())
     {

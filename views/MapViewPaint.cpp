@@ -3,6 +3,7 @@
 #include "views/MapView.h"
 
 #include "engine/UpperCase.h"
+#include "look/TextLine.h"
 #include "processor/VornTessivaProcessor.h"
 #include "views/ViewLook.h"
 
@@ -111,8 +112,10 @@ void MapView::paint (juce::Graphics& g)
 
     g.setFont (look.data (9.5f));
     g.setColour (muted);
-    g.drawText (headerText(), juce::Rectangle<int> (12, 7, juce::jmax (0, wi - 300), 18), juce::Justification::centredLeft, true);
-    g.drawText ("INTO", juce::Rectangle<int> (wi - 274, 6, 32, 18), juce::Justification::centredRight, true);
+    // The header carries the folder's name, which may be cut.
+    lines::draw (g, headerText(), juce::Rectangle<int> (12, 7, juce::jmax (0, wi - 300), 18).toFloat(), juce::Justification::centredLeft,
+                 processor.map.folder.isNotEmpty());
+    lines::draw (g, "INTO", juce::Rectangle<int> (wi - 274, 6, 32, 18).toFloat(), juce::Justification::centredRight);
 
     for (int i = 0; i < Engine::kNumSlots; ++i)
     {
@@ -130,16 +133,16 @@ void MapView::paint (juce::Graphics& g)
 
     g.setFont (look.data (8.5f));
     g.setColour (faint);
-    g.drawText ("DARK", juce::Rectangle<float> (18.0f, r.getBottom() - 13.0f, 60.0f, 11.0f), juce::Justification::centredLeft, true);
-    g.drawText ("BRIGHT", juce::Rectangle<float> (r.getRight() - 64.0f, r.getBottom() - 13.0f, 60.0f, 11.0f), juce::Justification::centredRight, true);
-    g.drawText ("PUNCHY", juce::Rectangle<float> (18.0f, 34.0f, 60.0f, 11.0f), juce::Justification::centredLeft, true);
+    lines::draw (g, "DARK", juce::Rectangle<float> (18.0f, r.getBottom() - 13.0f, 60.0f, 11.0f), juce::Justification::centredLeft);
+    lines::draw (g, "BRIGHT", juce::Rectangle<float> (r.getRight() - 64.0f, r.getBottom() - 13.0f, 60.0f, 11.0f), juce::Justification::centredRight);
+    lines::draw (g, "PUNCHY", juce::Rectangle<float> (18.0f, 34.0f, 60.0f, 11.0f), juce::Justification::centredLeft);
 
     if (stones.empty())
     {
         g.setFont (look.font (12.0f));
         g.setColour (muted);
-        g.drawText (processor.map.idle.load() ? "PRESS FOLDER: A FOLDER OF YOUR SOUNDS BECOMES A MAP YOU DRAG ACROSS TO HEAR" : "LISTENING ...",
-                    r, juce::Justification::centred, true);
+        lines::draw (g, processor.map.idle.load() ? "PRESS FOLDER: A FOLDER OF YOUR SOUNDS BECOMES A MAP YOU DRAG ACROSS TO HEAR" : "LISTENING ...",
+                     r, juce::Justification::centred);
     }
 
     paintStones (g, w, h, look[9]);
@@ -160,9 +163,9 @@ void MapView::paint (juce::Graphics& g)
         g.setColour (look[8]);
         const auto name = upperCase (juce::File (s.path).getFileNameWithoutExtension());
         if (c.x <= middle)
-            g.drawText (name, juce::Rectangle<float> (c.x + 10.0f, c.y - 6.0f, 204.0f, 12.0f), juce::Justification::centredLeft, true);
+            lines::draw (g, name, juce::Rectangle<float> (c.x + 10.0f, c.y - 6.0f, 204.0f, 12.0f), juce::Justification::centredLeft, true);
         else
-            g.drawText (name, juce::Rectangle<float> (c.x - 214.0f, c.y - 6.0f, 204.0f, 12.0f), juce::Justification::centredRight, true);
+            lines::draw (g, name, juce::Rectangle<float> (c.x - 214.0f, c.y - 6.0f, 204.0f, 12.0f), juce::Justification::centredRight, true);
     }
 
     if (trail.size() > 1)
@@ -186,8 +189,8 @@ void MapView::paint (juce::Graphics& g)
         seconds = processor.engine.snapshot.recordSeconds;
     }
     g.setColour (taking ? look[11] : faint);
-    g.drawText (stateText (state, processor.recordFromInput, snapshotState, seconds, processor.armedSlot),
-                juce::Rectangle<int> (12, hi - 19, juce::jmax (0, wi - 24), 12), juce::Justification::centredLeft, true);
+    lines::draw (g, stateText (state, processor.recordFromInput, snapshotState, seconds, processor.armedSlot),
+                 juce::Rectangle<int> (12, hi - 19, juce::jmax (0, wi - 24), 12).toFloat(), juce::Justification::centredLeft);
 }
 
 } // namespace vorn::tessiva::ui

@@ -1,8 +1,10 @@
 #include "views/RandomDock.h"
 
 #include "look/Legible.h"
+#include "look/LinearDrag.h"
 #include "look/LookAndFeel.h"
 #include "look/Skin.h"
+#include "look/TextLine.h"
 
 namespace vorn::tessiva::ui
 {
@@ -225,6 +227,7 @@ void RandomDock::resized()
     }
     const int sliderX = end + (wide ? 70 : 4);
     amount.setBounds (sliderX, quickRow.getY(), std::max (0, std::min (W - sliderX - 96, 160)), quickRow.getHeight());
+    dragFromThumb (amount);
 
     auto strip = juce::Rectangle<int> (0, H - std::min (H, 36), W, std::min (H, 36)).reduced (16, 0);
     const int keyHeight = std::max (0, strip.getHeight() - 12);
@@ -266,11 +269,12 @@ void RandomDock::paint (juce::Graphics& g)
         if (wide)
         {
             g.setColour (vorn::legible::reach (p[7], p[1], 5.0f));
-            g.drawText ("AMOUNT", s.getX() - 64, s.getY(), 58, s.getHeight(), juce::Justification::centredRight, true);
+            lines::draw (g, "AMOUNT", juce::Rectangle<int> (s.getX() - 64, s.getY(), 58, s.getHeight()).toFloat(),
+                         juce::Justification::centredRight);
         }
         g.setColour (p[8]);
-        g.drawText (amountText ((int) amount.getValue()), s.getRight() + 8, s.getY(), 90, s.getHeight(),
-                    juce::Justification::centredLeft, true);
+        lines::draw (g, amountText ((int) amount.getValue()), juce::Rectangle<int> (s.getRight() + 8, s.getY(), 90, s.getHeight()).toFloat(),
+                     juce::Justification::centredLeft);
     }
 
     g.setFont (LookAndFeel::font (13.0f));
@@ -278,7 +282,7 @@ void RandomDock::paint (juce::Graphics& g)
         g.setColour (p.at (8, 0xcc));
     else
         g.setColour (vorn::legible::reach (p[7], p[1], 5.0f));
-    g.drawText (status.isNotEmpty() ? status : texts.hint, resultLine(), juce::Justification::centredLeft, true);
+    lines::draw (g, status.isNotEmpty() ? status : texts.hint, resultLine().toFloat(), juce::Justification::centredLeft);
 }
 
 } // namespace vorn::tessiva::ui

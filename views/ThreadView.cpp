@@ -465,7 +465,7 @@ juce::String ThreadView::hintFor (Zone zone)
 {
     switch (zone)
     {
-        case Zone::threads: return juce::CharPointer_UTF8 ("THE THREADS  \xc2\xb7  SIDEWAYS: POSITION  \xc2\xb7  UP / DOWN: THREAD  \xc2\xb7  OPTION UP / DOWN: SIZE  \xc2\xb7  DOUBLE-CLICK: ESCARCHA");
+        case Zone::threads: return juce::CharPointer_UTF8 ("THE THREADS  \xc2\xb7  SIDEWAYS: POSITION  \xc2\xb7  UP / DOWN: THREAD (ALT: SIZE)  \xc2\xb7  DOUBLE-CLICK: ESCARCHA");
         case Zone::wind: return juce::CharPointer_UTF8 ("THE WIND  \xc2\xb7  SIDEWAYS: SPRAY  \xc2\xb7  UP: DENSITY");
         case Zone::ground: return juce::CharPointer_UTF8 ("THE GROUND  \xc2\xb7  UP AND DOWN: PITCH (SHIFT: FREE)");
         case Zone::sun: return juce::CharPointer_UTF8 ("THE SUN  \xc2\xb7  UP / DOWN: TONE  \xc2\xb7  SIDEWAYS: DRIVE  \xc2\xb7  WHEEL: RESONANCE  (COLOR COMES ON)");

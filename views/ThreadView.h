@@ -121,6 +121,9 @@ private:
     void paintSun (juce::Graphics&, const ViewLook&) const;
     void paintLight (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintThread (juce::Graphics&, const ThreadGeometry&, const ViewLook&, int row) const;
+    void paintRowMarks (juce::Graphics&, const ThreadGeometry&, const ViewLook&, int row) const;
+    void paintLiveEnds (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+    void paintSizeBracket (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintDrops (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintTexts (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
 

@@ -1,6 +1,7 @@
 // The thread view's painting: a small landscape drawn whole from the view's own copies.
 #include "views/ThreadView.h"
 
+#include "look/TextLine.h"
 #include "processor/VornTessivaProcessor.h"
 #include "views/ShownValues.h"
 
@@ -39,10 +40,20 @@ void ThreadView::paint (juce::Graphics& g)
         paintSun (g, look);
         paintLight (g, geo, look);
         if (geo.live)
+        {
             paintThread (g, geo, look, 0);
+            paintLiveEnds (g, geo, look);
+        }
         else
+        {
             for (int i = 0; i < Engine::kNumSlots; ++i)
+            {
                 paintThread (g, geo, look, i);
+                paintRowMarks (g, geo, look, i);
+            }
+        }
+        // The bracket lies over the ropes, and the drops hang over everything on the threads.
+        paintSizeBracket (g, geo, look);
         paintDrops (g, geo, look);
     }
 
@@ -126,6 +137,14 @@ void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const
     const float postTop = geo.rowY (0) - 8.0f, postBottom = 2.0f + geo.h - 18.0f;
     g.drawLine (20.0f, postTop, 20.0f, postBottom, 1.2f);
     g.drawLine (20.0f + geo.span, postTop, 20.0f + geo.span, postBottom, 1.2f);
+}
+
+void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
+    const float p = snapshot.playPosition;
+    const int active = geo.live ? 0 : juce::jlimit (0, 4, juce::roundToInt (snapshot.thread));
+    const float playX = 20.0f + geo.span * p;
+    const float playY = geo.along (active, p).y;
 
     // SIZE: a bracket over the light as wide as one drop.
     const float ws = snapshot.sizeFraction * geo.span < 2.0f ? 2.0f : juce::jmin (geo.span, snapshot.sizeFraction * geo.span);
@@ -237,70 +256,68 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
     }
 }
 
+void ThreadView::paintLiveEnds (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
+    g.setFont (look.data (8.5f));
+    g.setColour (look[9].withAlpha ((juce::uint8) 0xcc));
+    const float y = geo.rowY (0);
+    lines::draw (g, "8 S AGO", juce::Rectangle<float> (24.0f, y - 22.0f, 50.0f, 10.0f), juce::Justification::centredLeft);
+    lines::draw (g, frost > 0.5f ? "HELD" : "NOW", juce::Rectangle<float> (20.0f + geo.span - 40.0f, y - 22.0f, 36.0f, 10.0f),
+                 juce::Justification::centredRight);
+}
+
+void ThreadView::paintRowMarks (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look, int i) const
+{
+    const auto* sound = samples[(size_t) i].get();
+    const auto label = labelFor (i, sound, processor.slotFiles[(size_t) i], processor.armedSlot == i,
+                                 snapshot.recordState, snapshot.recordSeconds);
+    const float prox = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
+    switch (label.kind)
+    {
+        case Label::Kind::recording: g.setColour (look[11]); break;
+        case Label::Kind::missing: g.setColour (look[11].withAlpha ((juce::uint8) 0xe6)); break;
+        case Label::Kind::empty: g.setColour (hoverZone == Zone::threadName ? look.mutedText() : look.faintText()); break;
+        case Label::Kind::loaded: g.setColour (prox > 0.5f ? look[9] : look.mutedText()); break;
+    }
+    g.setFont (look.data (9.0f));
+    // A sound's or a missing file's name may be cut; the other labels are the view's own words.
+    lines::draw (g, label.text, geo.nameLabel (i), juce::Justification::centredLeft,
+                 label.kind == Label::Kind::loaded || label.kind == Label::Kind::missing);
+
+    // The level knob: a track filled from the bottom with the thread's shown level.
+    const float y = geo.rowY (i);
+    const float v = juce::jlimit (0.0f, 1.0f, shown (row::threadLevel (i)));
+    g.setColour (look[6]);
+    g.fillRoundedRectangle (geo.levelX + 7.0f, y - 9.0f, 4.0f, 18.0f, 1.5f);
+    g.setColour ((sound != nullptr ? look[9] : look[7]).withAlpha ((juce::uint8) (hoverZone == Zone::threadLevel ? 0xf2 : 0xb2)));
+    g.fillRoundedRectangle (geo.levelX + 7.0f, y - 9.0f + 18.0f * (1.0f - v), 4.0f, juce::jmax (0.0f, 18.0f * v), 1.5f);
+}
+
 void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
 {
     const auto muted = look.mutedText();
     const auto faint = look.faintText();
 
-    if (geo.live)
-    {
-        g.setFont (look.data (8.5f));
-        g.setColour (look[9].withAlpha ((juce::uint8) 0xcc));
-        const float y = geo.rowY (0);
-        g.drawText ("8 S AGO", juce::Rectangle<float> (24.0f, y - 22.0f, 50.0f, 10.0f), juce::Justification::centredLeft, true);
-        g.drawText (frost > 0.5f ? "HELD" : "NOW", juce::Rectangle<float> (20.0f + geo.span - 40.0f, y - 22.0f, 36.0f, 10.0f),
-                    juce::Justification::centredRight, true);
-    }
-    else
-    {
-        g.setFont (look.data (9.0f));
-        const int armed = processor.armedSlot;
-        for (int i = 0; i < Engine::kNumSlots; ++i)
-        {
-            const auto* sound = samples[(size_t) i].get();
-            const auto label = labelFor (i, sound, processor.slotFiles[(size_t) i], armed == i,
-                                         snapshot.recordState, snapshot.recordSeconds);
-            const float prox = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
-            switch (label.kind)
-            {
-                case Label::Kind::recording: g.setColour (look[11]); break;
-                case Label::Kind::missing: g.setColour (look[11].withAlpha ((juce::uint8) 0xe6)); break;
-                case Label::Kind::empty: g.setColour (hoverZone == Zone::threadName ? muted : faint); break;
-                case Label::Kind::loaded: g.setColour (prox > 0.5f ? look[9] : muted); break;
-            }
-            g.drawText (label.text, geo.nameLabel (i), juce::Justification::centredLeft, true);
-
-            // The level knob: a track filled from the bottom with the thread's shown level.
-            const float y = geo.rowY (i);
-            const float v = juce::jlimit (0.0f, 1.0f, shown (row::threadLevel (i)));
-            g.setColour (look[6]);
-            g.fillRoundedRectangle (geo.levelX + 7.0f, y - 9.0f, 4.0f, 18.0f, 1.5f);
-            g.setColour ((sound != nullptr ? look[9] : look[7]).withAlpha ((juce::uint8) (hoverZone == Zone::threadLevel ? 0xf2 : 0xb2)));
-            g.fillRoundedRectangle (geo.levelX + 7.0f, y - 9.0f + 18.0f * (1.0f - v), 4.0f, juce::jmax (0.0f, 18.0f * v), 1.5f);
-        }
-    }
-
     g.setFont (look.data (9.5f));
     if (caption)
     {
         g.setColour (muted);
-        g.drawText (caption(), juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (geo.w - 100.0f, 0.0f), juce::jmin (12.0f, juce::jmax (geo.h - 12.0f, 0.0f))),
-                    juce::Justification::centredLeft, true);
+        lines::draw (g, caption(), juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (geo.w - 100.0f, 0.0f), juce::jmin (12.0f, juce::jmax (geo.h - 12.0f, 0.0f))),
+                     juce::Justification::centredLeft, true);
     }
 
     const float hh = juce::jmax (geo.h - 12.0f, 0.0f), bh = juce::jmin (12.0f, hh);
     g.setColour (hoverZone != Zone::outside ? muted : faint);
-    g.drawText (hintFor (hoverZone), juce::Rectangle<float> (12.0f, 8.0f + hh - bh, juce::jmax (geo.w - 20.0f, 0.0f), bh),
-                juce::Justification::centredLeft, true);
+    lines::draw (g, hintFor (hoverZone), juce::Rectangle<float> (12.0f, 8.0f + hh - bh, juce::jmax (geo.w - 20.0f, 0.0f), bh),
+                 juce::Justification::centredLeft);
 
     if (! snapshot.hasSound && ! geo.live)
     {
         const float nh = juce::jmin (18.0f, geo.band);
         g.setFont (look.font (12.0f));
         g.setColour (look[11]);
-        g.drawText ("NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
-                    juce::Rectangle<float> (2.0f, geo.top + geo.band - nh, juce::jmax (geo.w, 0.0f), nh),
-                    juce::Justification::centred, true);
+        lines::draw (g, "NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
+                     juce::Rectangle<float> (2.0f, geo.top + geo.band - nh, juce::jmax (geo.w, 0.0f), nh), juce::Justification::centred);
     }
 
     if (dragHover)

@@ -36,12 +36,15 @@ struct SkinGuard
 
 TEST (CanvasText, CountsCaptionsMeterAndTitle)
 {
-    EXPECT_EQ (ui::countsText (0, false, 0), "0 DROPS   THE MIRREL FORMS ON ITS OWN");
-    EXPECT_EQ (ui::countsText (5, true, 2), "5 DROPS   2 KEYS");
+    struct Counts { int sounding; bool keysOn; int voices; const char* text; };
+    for (auto c : { Counts { 0, false, 0, "0 DROPS   THE MIRREL FORMS ON ITS OWN" }, { 5, true, 2, "5 DROPS   2 KEYS" },
+                    { 1, false, 0, "1 DROP   THE MIRREL FORMS ON ITS OWN" }, { 1, true, 1, "1 DROP   1 KEY" },
+                    { 0, true, 0, "0 DROPS   0 KEYS" }, { 2, true, 1, "2 DROPS   1 KEY" }, { 1, true, 8, "1 DROP   8 KEYS" } })
+        EXPECT_EQ (ui::countsText (c.sounding, c.keysOn, c.voices), c.text);
 
     Sample sound;
     sound.name = "tirsa de invierno";
-    EXPECT_EQ (ui::threadCaption (&sound), "TIRSA ");
+    EXPECT_EQ (ui::threadCaption (&sound), "TIRSA DE INVIERNO");
     sound.name = "ab";
     EXPECT_EQ (ui::threadCaption (&sound), "AB");
     EXPECT_EQ (ui::threadCaption (nullptr), "EMPTY");

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "support/Pictures.h"
+
 #include <set>
 
 using namespace vorn::tessiva;
@@ -331,4 +333,29 @@ TEST_F (EditorControls, APopupClickNeverMovesAControlAndAsksForItsMidiMenu)
     e.toneKnob.getProperties().set ("midiTarget", -1);
     e.mouseDown (click (knob, centre, right, centre));
     EXPECT_TRUE (asked.empty());
+}
+
+TEST_F (EditorControls, AValueBubbleIsAChildOfTheCanvasNotAWindowOfItsOwn)
+{
+    // A window of its own shows its see-through corners as a black square on an X server
+    // without a compositor; inside the canvas it is painted with everything else.
+    auto& e = open();
+    e.setSize (1750, 1512);
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    for (auto* slider : { static_cast<juce::Slider*> (&e.toneKnob), static_cast<juce::Slider*> (&e.volumeFader) })
+    {
+        const auto centre = slider->getLocalBounds().getCentre().toFloat();
+        slider->mouseDown (click (*slider, centre, left, centre));
+        slider->mouseDrag (click (*slider, centre.translated (0, -20), left, centre));
+        auto* bubble = slider->getCurrentPopupDisplay();
+        ASSERT_NE (bubble, nullptr);
+        EXPECT_FALSE (bubble->isOnDesktop());
+        EXPECT_EQ (bubble->getParentComponent(), &e.content);
+        EXPECT_TRUE (bubble->isVisible());
+        EXPECT_TRUE (e.content.getLocalBounds().contains (bubble->getBounds())) << bubble->getBounds().toString();
+        EXPECT_FALSE (slider->getBounds().contains (bubble->getBounds().getCentre())) << "beside the control, not over it";
+        if (slider == &e.toneKnob)
+            vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds()), "bubble-noche-175.png");
+        slider->mouseUp (click (*slider, centre.translated (0, -20), left, centre));
+    }
 }

@@ -34,7 +34,7 @@ protected:
         processor.padEngine->setDrive (false);
     }
 
-    void padMoves (const char* first, const char* second)
+    void padTargets (const char* first, const char* second)
     {
         auto& pad = *processor.padEngine;
         pad.set ("corners", false);
@@ -42,7 +42,12 @@ protected:
         pad.set ("t1", second);
         pad.set ("t2", "");
         pad.set ("t3", "");
-        pad.setHold (true);
+    }
+
+    void padMoves (const char* first, const char* second)
+    {
+        padTargets (first, second);
+        processor.padEngine->setHold (true);
     }
 
     Engine::Snapshot& snapshot() { return processor.engine.snapshot; }
@@ -57,7 +62,7 @@ TEST_F (EditorTimer, TheHintLineTakesTheFirstRuleThatMatches)
     const Case cases[] {
         { "nothing wrong", [] {}, "" },
         { "live, nothing in, even at MIX 0", [&] { setRaw (row::source, 1); setRaw (row::mix, 0); },
-          "LIVE, NO SOUND IN YET  |  PUT MIRREL ON A TRACK THAT PLAYS, OR SOURCE: SAMPLE" },
+          "LIVE, NO SOUND IN YET  |  PLAY INTO ITS TRACK, OR SOURCE: SAMPLE" },
         { "missing sound on thread 1", [&] { processor.slotFiles[0] = "/gone.wav"; setRaw (row::thread, 0.4f); },
           "THIS THREAD IS MISSING  |  CLICK ITS NAME > FIND IT AGAIN" },
         { "missing sound on the rounded thread", [&] { processor.slotFiles[2] = "/gone.wav"; setRaw (row::thread, 1.6f); },
@@ -67,7 +72,7 @@ TEST_F (EditorTimer, TheHintLineTakesTheFirstRuleThatMatches)
           "MIX 0  |  ONLY THE DRY IS HEARD" },
         { "MIX 0, DRY off", [&] { setRaw (row::mix, 0); setRaw (row::dryOn, 0); }, "MIX 0, DRY OFF  |  NOTHING IS HEARD" },
         { "KEYS on, no note", [&] { setRaw (row::keysOn, 1); },
-          "KEYS ON  |  PLAY A NOTE (OR TURN KEYS OFF: THE MIRREL FORMS ON ITS OWN)" },
+          "KEYS ON  |  PLAY A NOTE (OR KEYS OFF: THE MIRREL FORMS ON ITS OWN)" },
         { "KEYS on, a note playing", [&] { setRaw (row::keysOn, 1); snapshot().keyVoices = 2; }, "" },
         { "KEYS off in a stopped song", [&] { snapshot().forming = false; },
           "KEYS OFF  |  THE MIRREL FORMS WHILE THE SONG PLAYS" },
@@ -84,6 +89,11 @@ TEST_F (EditorTimer, TheHintLineTakesTheFirstRuleThatMatches)
         { "the pad held on DRIVE with COLOR off", [&] { padMoves ("spray", "drive"); },
           "VORN PAD MOVES DRIVE  |  COLOR IS OFF, SO NOTHING IS HEARD" },
         { "the pad on DRIVE while COLOR is on", [&] { padMoves ("spray", "drive"); setRaw (row::colorOn, 1); }, "" },
+        { "the pad panel open with X on TONE, COLOR off", [&] { padTargets ("tone", ""); e.toggleVornPad(); },
+          "VORN PAD MOVES TONE  |  COLOR IS OFF, SO NOTHING IS HEARD" },
+        { "the pad panel open with X on TONE, COLOR on", [&] { padTargets ("tone", ""); e.toggleVornPad(); setRaw (row::colorOn, 1); }, "" },
+        { "the pad panel open but the pad off", [&] { padTargets ("tone", ""); e.toggleVornPad(); processor.padEngine->set ("on", false); }, "" },
+        { "the pad on TONE, its panel closed, neither HOLD nor DRIVE", [&] { padTargets ("tone", ""); }, "" },
         { "an LFO's hint comes before the pad's",
           [&] { padMoves ("drive", ""); setRaw (row::lfo1On, 1); setRaw (row::lfo1Target, 16); },
           "LFO 1 MOVES ECHO SEND  |  ECHO IS OFF, SO NOTHING IS HEARD" },
@@ -95,6 +105,9 @@ TEST_F (EditorTimer, TheHintLineTakesTheFirstRuleThatMatches)
         c.set();
         e.tick();
         EXPECT_EQ (e.hintText, juce::String::fromUTF8 (c.hint)) << c.what;
+        if (e.padPanel != nullptr)
+            e.toggleVornPad();
+        processor.padEngine->set ("on", true);
     }
 }
 

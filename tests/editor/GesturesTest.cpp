@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include "processor/StepNames.h"
+#include "../pad/PadFixture.h"
 
 using namespace vorn::tessiva;
 using ui::HistoryPanel;
@@ -313,4 +314,233 @@ TEST_F (Gestures, AControlsMidiMenuOffersWhatTheMappingKnows)
     editor.reset();
     late (1);
     EXPECT_EQ (heard, std::vector<int> { 2 });
+}
+
+// ---- the pointer on faders and choice boxes, in the order the framework delivers it: the
+// control first, then the editor that listens to every child.
+
+namespace
+{
+juce::MouseEvent at (juce::Component& on, juce::Point<float> p, juce::ModifierKeys mods, juce::Point<float> from, int clicks = 1)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &on, &on, juce::Time::getCurrentTime(), from, juce::Time::getCurrentTime(), clicks, false);
+}
+
+juce::String textOf (juce::RangedAudioParameter& p, float plain)
+{
+    return p.getText (p.convertTo0to1 (plain), 24).trim();
+}
+} // namespace
+
+class Pointer : public Gestures
+{
+protected:
+    void down (juce::Component& c, juce::Point<float> p, int clicks = 1)
+    {
+        from = p;
+        c.mouseDown (at (c, p, plain, from, clicks));
+        editor->mouseDown (at (c, p, plain, from, clicks));
+    }
+    void dragTo (juce::Component& c, juce::Point<float> p) { c.mouseDrag (at (c, p, plain, from)); }
+    void up (juce::Component& c, juce::Point<float> p, int clicks = 1)
+    {
+        c.mouseUp (at (c, p, {}, from, clicks));
+        editor->mouseUp (at (c, p, {}, from, clicks));
+        if (clicks > 1)
+        {
+            c.mouseDoubleClick (at (c, p, {}, from, clicks));
+            editor->mouseDoubleClick (at (c, p, {}, from, clicks));
+        }
+    }
+    // The editor's namings 300 ms after each release.
+    void runLater()
+    {
+        auto calls = std::move (later);
+        later.clear();
+        for (auto& [ms, call] : calls)
+            call();
+    }
+    juce::String history()
+    {
+        processor.apvts.copyState();
+        juce::StringArray names;
+        for (const auto& d : processor.undoManager.getUndoDescriptions())
+            names.add (HistoryPanel::labelOf (d));
+        return names.joinIntoString (" | ");
+    }
+    float plainOf (int r) { return processor.raw[(size_t) r]->load(); }
+
+    juce::Point<float> from;
+};
+
+TEST_F (Pointer, AFaderMovesByDraggingFromItsThumbAndADoubleClickIsOneStepHome)
+{
+    auto& e = openRecording();
+    setRaw (row::vaivenPad, 1.0f);
+    e.layoutContent();
+
+    struct Case { juce::Slider* fader; int row; float start; };
+    const Case cases[] {
+        { &e.volumeFader, row::output, -6.0f },
+        { &e.levelFaders[0], row::threadLevel (0), 0.3f },
+        { &e.levelFaders[4], row::threadLevel (4), 0.55f },
+        { &e.levelFaders[1], row::threadLevel (1), 0.8f },
+        { &e.padXBar, row::vaivenPadX, 0.25f },
+        { &e.padYBar, row::vaivenPadY, 0.6f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (getParamSpec (c.row).name);
+        auto& fader = *c.fader;
+        auto& p = *processor.params[(size_t) c.row];
+        const auto name = getParamSpec (c.row).name.toUpperCase();
+        fader.setPopupDisplayEnabled (false, false, nullptr);   // the value bubble needs a desktop
+        setRaw (c.row, c.start);
+        processor.apvts.copyState();
+        processor.undoManager.clearUndoHistory();
+
+        // The far end of the track, where the old fader jumped to on the press.
+        const bool across = fader.isHorizontal();
+        const juce::Point<float> end = across ? juce::Point<float> ((float) fader.getWidth() - 2.0f, (float) fader.getHeight() / 2.0f)
+                                               : juce::Point<float> ((float) fader.getWidth() / 2.0f, 2.0f);
+
+        // Double-click: nothing moves during the clicks, then one step home (none when at home).
+        down (fader, end);
+        EXPECT_FLOAT_EQ (plainOf (c.row), c.start) << "no jump on the press";
+        up (fader, end);
+        down (fader, end, 2);
+        EXPECT_FLOAT_EQ (plainOf (c.row), c.start);
+        up (fader, end, 2);
+        runLater();
+        const float home = getParamSpec (c.row).def;
+        EXPECT_FLOAT_EQ (plainOf (c.row), home);
+        EXPECT_EQ (history(), c.start == home ? juce::String() : name + "  " + textOf (p, c.start) + " > " + textOf (p, home));
+        processor.undoManager.undo();
+        EXPECT_FLOAT_EQ (plainOf (c.row), c.start);
+        EXPECT_FALSE (processor.undoManager.canUndo()) << "one undo takes it all back";
+
+        // A drag from the far end by a quarter of the track: the value moves a quarter, from
+        // where it was, and the step is named from the value before the press.
+        const auto track = fader.getLookAndFeel().getSliderLayout (fader).sliderBounds;
+        const float quarter = (across ? (float) track.getWidth() : (float) track.getHeight()) / 4.0f;
+        const float before = (float) fader.valueToProportionOfLength (fader.getValue());
+        down (fader, end);
+        EXPECT_FLOAT_EQ (plainOf (c.row), c.start);
+        dragTo (fader, across ? end.translated (-quarter, 0) : end.translated (0, quarter));
+        const float moved = plainOf (c.row);
+        EXPECT_NEAR (fader.valueToProportionOfLength (fader.getValue()), before - 0.25f, 0.02) << "the thumb stays under the pointer";
+        up (fader, across ? end.translated (-quarter, 0) : end.translated (0, quarter));
+        runLater();
+        EXPECT_FLOAT_EQ (plainOf (c.row), moved);
+        EXPECT_EQ (history(), name + "  " + textOf (p, c.start) + " > " + textOf (p, moved));
+        processor.undoManager.undo();
+        EXPECT_FLOAT_EQ (plainOf (c.row), c.start);
+        EXPECT_FALSE (processor.undoManager.canUndo());
+    }
+}
+
+TEST_F (Pointer, AChoicePickIsNamedLikeEveryOtherControl)
+{
+    auto& e = openRecording();
+    setRaw (row::vaivenPad, 1.0f);
+    e.layoutContent();
+    processor.apvts.copyState();
+
+    int boxes = 0;
+    for (auto* child : e.content.getChildren())
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (child);
+        if (box == nullptr)
+            continue;
+        ++boxes;
+        const int r = (int) box->getProperties()["midiTarget"];
+        SCOPED_TRACE (getParamSpec (r).name);
+        const auto& choices = getParamSpec (r).choices;
+        const int was = box->getSelectedItemIndex();
+        const int next = (was + 1) % box->getNumItems();
+        processor.undoManager.clearUndoHistory();
+
+        // The press opens the list; the pick comes after the release and its first naming.
+        editor->mouseDown (at (*box, { 10, 10 }, plain, { 10, 10 }));
+        editor->mouseUp (at (*box, { 10, 10 }, {}, { 10, 10 }));
+        box->setSelectedItemIndex (next, juce::sendNotificationSync);
+        runLater();
+        EXPECT_EQ (history(), getParamSpec (r).name.toUpperCase() + "  " + choices[was] + " > " + choices[next]);
+        processor.undoManager.undo();
+        EXPECT_EQ (juce::roundToInt (plainOf (r)), was);
+    }
+    int choiceRows = 0;
+    for (int r = 0; r < kNumParams; ++r)
+        choiceRows += getParamSpec (r).kind == ParamKind::choice ? 1 : 0;
+    EXPECT_EQ (boxes, choiceRows);
+
+    // The one the report names, in full.
+    setRaw (row::echoType, 0.0f);
+    processor.apvts.copyState();
+    processor.undoManager.clearUndoHistory();
+    editor->mouseDown (at (e.echoTypeBox, { 10, 10 }, plain, { 10, 10 }));
+    editor->mouseUp (at (e.echoTypeBox, { 10, 10 }, {}, { 10, 10 }));
+    runLater();
+    e.echoTypeBox.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (history(), "ECHO TYPE  TAPE > DIGITAL");
+
+    // A change that no press of a box began (an undo, a preset) names nothing.
+    processor.undoManager.undo();
+    EXPECT_EQ (history(), "");
+}
+
+TEST_F (Gestures, ATurnWhileDriveMovesOtherControlsIsNamedAndUndoneAlone)
+{
+    auto& e = openRecording();
+    auto world = std::make_unique<vorn::test::ScriptedSurroundings>();
+    auto& clock = *world;
+    auto& pad = *processor.padEngine;
+    pad.useSurroundings (std::move (world));
+    pad.timerCallback();
+    processor.beginStep (HistoryPanel::name ("PAD  DRIVE"));
+    pad.setDrive (true);
+
+    auto* tone = processor.params[row::tone];
+    const float toneBefore = processor.raw[row::tone]->load();
+    e.mouseDown (press (e.toneKnob, { 5, 5 }, plain));
+    for (int t = 0; t < 30; ++t)
+    {
+        clock.advance (16.0);
+        pad.timerCallback();
+        setRaw (row::tone, toneBefore + 50.0f * (float) (t + 1));
+    }
+    e.mouseUp (press (e.toneKnob, { 5, 5 }, plain));
+    EXPECT_EQ (lastStep(), "TONE  " + textOf (*tone, toneBefore) + " > " + textOf (*tone, toneBefore + 1500.0f));
+
+    const float position = processor.raw[row::position]->load();
+    processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (processor.raw[row::tone]->load(), toneBefore);
+    EXPECT_FLOAT_EQ (processor.raw[row::position]->load(), position) << "the motion stays where it is";
+    EXPECT_EQ (lastStep(), "PAD  DRIVE");
+}
+
+TEST_F (Pointer, AKeyOnAFocusedSwitchOrChoiceBoxIsAStepOfItsOwn)
+{
+    auto& e = openRecording();
+    setRaw (row::colorOn, 0.0f);
+    setRaw (row::echoType, 0.0f);
+    processor.beginStep (HistoryPanel::name ("TONE"));
+    setRaw (row::tone, 3000.0f);
+    processor.apvts.copyState();
+
+    // The keys reach the control through the framework's own paths, with no press before them.
+    e.colorSwitch.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (history(), "COLOR  " + textOf (*processor.params[row::colorOn], 0.0f) + " > "
+                              + textOf (*processor.params[row::colorOn], 1.0f) + " | TONE");
+    EXPECT_TRUE (e.echoTypeBox.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (history().upToFirstOccurrenceOf (" | ", false, false), "ECHO TYPE  TAPE > DIGITAL");
+
+    processor.undoManager.undo();
+    processor.undoManager.undo();
+    EXPECT_EQ (plainOf (row::echoType), 0.0f);
+    EXPECT_EQ (plainOf (row::colorOn), 0.0f);
+    EXPECT_FLOAT_EQ (plainOf (row::tone), 3000.0f) << "the step before keeps its change";
 }

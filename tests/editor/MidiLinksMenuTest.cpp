@@ -2,7 +2,12 @@
 // unloading and the one-step undo, and the MIDI settings.
 #include "MenusFixture.h"
 
+#include "editor/LearnMenu.h"
+#include "editor/MidiMenu.h"
+#include "engine/ProductFolder.h"
 #include "midimap/MidiMap.h"
+
+#include <cstdlib>
 
 using namespace vorn::tessiva;
 using vorn::test::MenusFixture;
@@ -234,4 +239,100 @@ TEST_F (MidiLinksMenu, ControllerMapsListedInNaturalOrderPickedAndUnloaded)
     EXPECT_TRUE (map().mapName.isEmpty());
     EXPECT_EQ (e.status(), "CONTROLLER  |  NONE  |  YOUR OWN LINKS STAY  |  UNDO IS IN THE MIDI MENU");
     folder.deleteRecursively();
+}
+
+// Every write of the MIDI map file that fails says so once, naming the file, on the line that
+// tells what was done: the links menu, a control's own forget, a learned link and a restore.
+TEST_F (MidiLinksMenu, AFailedWriteOfTheMapFileIsToldOnceNamingTheFile)
+{
+    auto& e = openRecorded();
+    const auto folder = vorn::MidiMap::controllersFolder();
+    folder.deleteRecursively();
+    folder.createDirectory();
+    folder.getChildFile ("desk.vornmap").replaceWithText (
+        R"({"vornmap": 1, "name": "Desk Two", "controller": {"controls": [{"id": "K1", "cc": 21}]},)"
+        R"( "templates": [{"product": "*", "assign": [{"control": "K1", "param": "position"}]}]})");
+    map().linkUser (vorn::MidiMap::cc, 1, 20, row::tone);
+    map().linkUser (vorn::MidiMap::cc, 1, 22, row::pitch);
+    mapLink (2, 7, row::mix);
+
+    // A folder that holds something in the file's place: nothing can be written there, even by
+    // a superuser.
+    ASSERT_TRUE (map().defaultFile().createDirectory());
+    ASSERT_TRUE (map().defaultFile().getChildFile ("in the way").replaceWithText ("x"));
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    struct Case { const char* what; std::function<void()> act; juce::String said; };
+    const Case cases[] {
+        { "unload", [&] { e.showMidiLinks(); choose (2000); }, "CONTROLLER  |  NONE  |  COULD NOT WRITE MIDI MAP.XML" },
+        { "undo", [&] { e.showMidiLinks(); choose (2001); }, "MIDI  |  UNDONE  |  DESK TWELVE  |  COULD NOT WRITE MIDI MAP.XML" },
+        { "a control's forget",
+          [&] { ui::answerMidiMenu (processor, row::pitch, "PITCH", ui::midiMenuForget, [&e] (const juce::String& t) { e.say (t); }); },
+          "MIDI  |  PITCH  |  FORGOTTEN  |  COULD NOT WRITE MIDI MAP.XML" },
+        { "forget all", [&] { e.showMidiLinks(); choose (1); }, "MIDI LEARN  |  ALL LINKS FORGOTTEN  |  COULD NOT WRITE MIDI MAP.XML" },
+        { "a controller map", [&] { e.showMidiLinks(); choose (2010); },
+          "CONTROLLER  |  DESK TWO  |  1 CONTROLS  |  COULD NOT WRITE MIDI MAP.XML" },
+        { "a learned link", [&] {
+              map().linkUser (vorn::MidiMap::cc, 1, 30, row::spray);
+              map().learnedLink = 31;
+              processor.runFollowUps(); },
+          "MIDI  |  SPRAY  <  CC 30  ch 1  |  COULD NOT WRITE MIDI MAP.XML" },
+        { "a restore", [&] {
+              processor.setStateInformation (state.getData(), (int) state.getSize());
+              processor.runFollowUps(); },
+          "MIDI  |  COULD NOT WRITE MIDI MAP.XML" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        e.say ("BEFORE");
+        c.act();
+        EXPECT_EQ (e.status(), c.said);
+        e.say ("AFTER");
+        processor.runFollowUps();
+        EXPECT_EQ (e.status(), "AFTER") << "told once";
+        EXPECT_TRUE (map().defaultFile().isDirectory());
+    }
+    map().defaultFile().deleteRecursively();
+    folder.deleteRecursively();
+}
+
+TEST_F (MidiLinksMenu, TheControllersFolderIsSaidShownOnlyWhenAFileManagerOpenedIt)
+{
+    auto& e = openRecorded();
+    const juce::String path = std::getenv ("PATH");
+    const auto folder = vorn::tessiva::controllersFolder();
+    struct Case { const char* what; const char* opener; juce::String said; };
+    const Case cases[] {
+        { "no opener at all", nullptr, "CONTROLLER  |  THE CONTROLLERS FOLDER IS " + folder.getFullPathName() },
+        { "an opener that finds no file manager", "exit 3", "CONTROLLER  |  THE CONTROLLERS FOLDER IS " + folder.getFullPathName() },
+        { "a file manager opens it", "exit 0", "CONTROLLER  |  THE CONTROLLERS FOLDER" },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        const auto bin = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("bin" + juce::String (n++));
+        bin.createDirectory();
+        const auto opener = bin.getChildFile ("xdg-open");
+        if (c.opener != nullptr)
+        {
+            opener.replaceWithText (juce::String ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n") + c.opener + "\n", false, false, "\n");
+            opener.setExecutePermission (true);
+        }
+        setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+        e.say ({});
+        e.showMidiLinks();
+        pick (2002);
+        for (int i = 0; i < 300 && e.status().isEmpty(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        setenv ("PATH", path.toRawUTF8(), 1);
+        EXPECT_EQ (e.status(), c.said) << c.what;
+        EXPECT_TRUE (folder.isDirectory());
+        if (c.opener != nullptr)
+        {
+            // The path goes as one argument, whatever it holds.
+            EXPECT_EQ (juce::File (opener.getFullPathName() + ".args").loadFileAsString(), folder.getFullPathName() + "\n") << c.what;
+        }
+    }
 }

@@ -257,6 +257,65 @@ TEST_F (Overlays, AHistoryClickWithinTheEditorsPressAndReleaseRenamesNoStep)
     }
 }
 
+TEST_F (Overlays, AnOpenOverlayLiesAboveVaivensPadControlsAndTakesEveryClickInsideIt)
+{
+    // PAD turned on before the panel opens, and while it is open (the timer lays the canvas out again).
+    for (const bool padFirst : { true, false })
+    {
+        auto& e = openEditor();
+        processor.padEngine->set ("on", true);
+        if (padFirst)
+            setRaw (row::vaivenPad, 1.0f);
+        e.tick();
+        e.toggleVornPad();
+        if (! padFirst)
+            setRaw (row::vaivenPad, 1.0f);
+        e.tick();
+        ASSERT_TRUE (e.padLayout);
+        auto& panel = *e.padPanel;
+
+        const int panelIndex = e.content.getIndexOfChildComponent (&panel);
+        for (auto* child : e.content.getChildren())
+        {
+            if (child->isVisible() && child != &panel)
+            {
+                EXPECT_LT (e.content.getIndexOfChildComponent (child), panelIndex) << padFirst << " " << child->getName();
+            }
+        }
+
+        // Where VAIVÉN's controls lie under the panel, a press finds the panel or one of its own.
+        const juce::Component* covered[] { &e.padXBar, &e.padYBar, &e.crossingBox, &e.tideRateBox };
+        for (auto* control : covered)
+        {
+            const auto under = control->getBounds().getIntersection (panel.getBounds());
+            ASSERT_FALSE (under.isEmpty());
+            for (const auto p : { under.getCentre(), under.getTopLeft(), under.getBottomRight() - juce::Point<int> (1, 1) })
+            {
+                auto* hit = e.content.getComponentAt (p);
+                EXPECT_TRUE (hit == &panel || panel.isParentOf (hit)) << padFirst << " at " << p.toString();
+            }
+        }
+
+        // A press on the pad where the PAD X bar lies under it moves the dot, not VAIVÉN's PAD X.
+        const auto padXBefore = processor.params[(size_t) row::vaivenPadX]->getValue();
+        const auto xBefore = processor.padEngine->axes[0]->getValue();
+        const juce::Point<int> onBoth (660, 687);
+        ASSERT_TRUE (e.padXBar.getBounds().contains (onBoth));
+        ASSERT_TRUE (panel.padArea.contains (onBoth - panel.getPosition()));
+        auto* hit = e.content.getComponentAt (onBoth);
+        ASSERT_NE (hit, nullptr);
+        const auto at = hit->getLocalPoint (&e.content, onBoth).toFloat();
+        // Where the press goes is the framework's hit test; the event goes to the component it found.
+        const auto press = vorn::test::mouseAt (*hit, at);
+        hit->mouseDown (press);
+        EXPECT_EQ (hit, &panel) << padFirst;
+        EXPECT_NE (processor.padEngine->axes[0]->getValue(), xBefore) << padFirst;
+        hit->mouseUp (press);
+        EXPECT_EQ (processor.params[(size_t) row::vaivenPadX]->getValue(), padXBefore);
+        editor.reset();
+    }
+}
+
 // Pictures of the overlays over the canvas, for a person to look at.
 class OverlayPictures : public vorn::test::StandaloneEditorFixture {};
 
@@ -308,5 +367,39 @@ TEST_F (OverlayPictures, HistoryAndThePadInEachSkinAndTheCreditsFadingIn)
     {
         e.thanksPage.elapsed = seconds;
         vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds()), name);
+    }
+}
+
+TEST_F (OverlayPictures, ThePadOverVaivensPadAndHistoryAfterThirtyStepsAtBothSizes)
+{
+    setenv ("TZ", "UTC", 1);
+    tzset();
+    auto& e = open();
+    e.setSize (1000, 864);
+    setRaw (row::vaivenOn, 1.0f);
+    setRaw (row::vaivenPad, 1.0f);
+    e.tick();
+    for (int i = 1; i <= 30; ++i)
+    {
+        processor.beginStep (ui::HistoryPanel::name ("TONE  " + juce::String (i) + " kHz > " + juce::String (i + 1) + " kHz"));
+        processor.undoManager.perform (new Nothing());
+    }
+    for (int i = 0; i < 4; ++i)
+        processor.undoManager.undo();
+
+    for (auto [skin, name] : { std::pair { Skin::space, "noche" }, { Skin::vorn, "vorn" } })
+    {
+        currentSkin() = skin;
+        e.look.applyColours();
+        e.toggleVornPad();
+        e.padPanel->tick();
+        for (auto [scale, size] : { std::pair { 1.0f, "100" }, { 1.75f, "175" } })
+            vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds(), true, scale),
+                                  juce::String ("pad-over-vaiven-pad-") + name + "-" + size + ".png");
+        e.toggleHistory();
+        for (auto [scale, size] : { std::pair { 1.0f, "100" }, { 1.75f, "175" } })
+            vorn::test::writePng (e.createComponentSnapshot (e.getLocalBounds(), true, scale),
+                                  juce::String ("history-30-steps-") + name + "-" + size + ".png");
+        e.toggleHistory();
     }
 }

@@ -2,6 +2,7 @@
 #include "MenusFixture.h"
 
 #include "engine/FactoryPresets.h"
+#include "support/LentScreen.h"
 
 #include <sys/stat.h>
 
@@ -40,8 +41,8 @@ TEST_F (PresetsMenu, FactoryItemsByCategoryTickedOnlyWhileTheNameHolds)
 
     e.showPresetMenu();
     EXPECT_EQ (target, &e.presetButton);
-    const std::vector<juce::String> expected { "INIT", "CLOUDS", "MISTS", "RAINS", "GLITCHS", "CHOIRS", "BACKWARDS",
-                                               "PLACES", "SWARMS", "PULSES", "DARKS", "LIVES" };
+    const std::vector<juce::String> expected { "INIT", "CLOUDS", "MISTS", "RAINS", "GLITCHES", "CHOIRS", "BACKWARDS",
+                                               "PLACES", "SWARMS", "PULSES", "DARKS", "LIVE" };
     EXPECT_EQ (headers(), expected);
     for (int i = 0; i < 101; ++i)
     {
@@ -156,7 +157,46 @@ TEST_F (PresetsMenu, UserPresetsListedInNaturalOrderAndLoadedKeepingTheirRows)
     e.say ("BEFORE");
     e.showPresetMenu();
     choose (1000);
-    EXPECT_EQ (e.status(), "BEFORE") << "a file that is no preset: nothing";
+    EXPECT_EQ (e.status(), "PRESET  |  COULD NOT READ BROKEN") << "a file that is no preset changes nothing, and says so";
+}
+
+TEST_F (PresetsMenu, APresetThatCannotBeReadSaysSoAndChangesNothing)
+{
+    auto& e = openRecorded();
+    folder().createDirectory();
+    const auto whole = writeUserPreset ("whole", [] (int r) { return getParamSpec (r).min; }).loadFileAsString();
+    struct Case { const char* name; juce::String content; };
+    const Case cases[] {
+        { "cut short", whole.substring (0, whole.length() / 2) },
+        { "too big", whole + juce::String::repeatedString ("<!-- -->", 140000) },
+        { "not a preset", "<nope/>" },
+        { "empty", "" },
+    };
+    for (const auto& c : cases)
+        folder().getChildFile (juce::String (c.name) + ".tessiva").replaceWithText (c.content);
+
+    processor.loadFactoryPreset (3);
+    const auto name = processor.presetName;
+    const auto steps = processor.undoManager.getUndoDescriptions();
+    ParamValues before {};
+    for (int r = 0; r < kNumParams; ++r)
+        before[(size_t) r] = processor.raw[(size_t) r]->load();
+
+    for (const auto& c : cases)
+    {
+        e.showPresetMenu();
+        int id = -1;
+        for (auto& l : lines)
+            if (l.depth == 1 && l.text == c.name)
+                id = l.id;
+        ASSERT_GE (id, 1000) << c.name;
+        choose (id);
+        EXPECT_EQ (e.status(), "PRESET  |  COULD NOT READ " + juce::String (c.name).toUpperCase());
+        EXPECT_EQ (processor.presetName, name);
+        EXPECT_EQ (processor.undoManager.getUndoDescriptions(), steps) << c.name;
+        for (int r = 0; r < kNumParams; ++r)
+            EXPECT_EQ (processor.raw[(size_t) r]->load(), before[(size_t) r]) << c.name << " " << getParamSpec (r).name;
+    }
 }
 
 TEST_F (PresetsMenu, SaveWritesTheFileWholeAndAsksBeforeReplacing)
@@ -249,4 +289,96 @@ TEST_F (PresetsMenu, ASaveThatCannotBeWrittenSaysSoAndKeepsTheName)
         EXPECT_EQ (e.status(), "SAVE  |  COULD NOT WRITE NIGHT.TESSIVA");
     }
     chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (PresetsMenu, ColumnsFitTheScreenAndAColumnStartingInASectionRepeatsItsHeader)
+{
+    auto& e = openRecorded();
+    const auto& bank = getFactoryPresets();
+    writeUserPreset ("night", [] (int r) { return getParamSpec (r).def; });
+
+    // The menu as built, column by column: each line a header or an item.
+    struct Line { juce::String text; int id; bool header; };
+    std::vector<std::vector<Line>> columns;
+    e.showMenu = [&] (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)>)
+    {
+        columns.assign (1, {});
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            columns.back().push_back ({ item.text, item.itemID, item.isSectionHeader });
+            if (item.shouldBreakAfter)
+                columns.emplace_back();
+        }
+    };
+
+    int repeated = 0;
+    auto sectionTitleOf = [&] (const juce::String& category)
+    {
+        for (const auto& column : columns)
+            for (size_t k = 0; k + 1 < column.size(); ++k)
+                if (column[k].header && column[k + 1].id >= 1 && column[k + 1].id <= (int) bank.size()
+                    && bank[(size_t) column[k + 1].id - 1].category == category)
+                    return column[k].text;
+        return juce::String();
+    };
+    struct Case { int screenHeight, editorWidth; };
+    for (const auto c : { Case { 1080, 1000 }, { 1080, 1750 }, { 768, 1000 }, { 1440, 1750 }, { 600, 700 } })
+    {
+        const vorn::test::LentScreen screen ({ 0, 0, 1920, c.screenHeight });
+        e.setSize (c.editorWidth, c.editorWidth * 864 / 1000);
+        e.showPresetMenu();
+        const auto scale = juce::Component::getApproximateScaleFactorForComponent (&e.presetButton);
+        const auto where = juce::String (c.screenHeight) + " px at " + juce::String (scale);
+
+        // Every column fits the screen at the menu's scale: rows of 20 px and the framework's margins.
+        int w = 0, rowHeight = 0;
+        e.look.getIdealPopupMenuItemSize ("INIT", false, -1, w, rowHeight);
+        const int fit = (int) (((float) c.screenHeight / scale - 24.0f - 8.0f) / (float) rowHeight);
+        ASSERT_GT (columns.size(), 1u) << where;
+        size_t longest = 0, shortest = 1000;
+        for (const auto& column : columns)
+        {
+            EXPECT_LE ((int) column.size(), fit) << where;
+            longest = std::max (longest, column.size());
+            if (&column != &columns.back())
+                shortest = std::min (shortest, column.size());
+        }
+        EXPECT_LE (longest - shortest, columns.size() + 1) << where << ": balanced";
+
+        // Every factory preset once and in order; every column of presets opens with the header of
+        // the section its first preset belongs to, and no header ends a column.
+        std::vector<int> ids;
+        juce::String section;
+        for (const auto& column : columns)
+        {
+            ASSERT_FALSE (column.empty());
+            EXPECT_FALSE (column.back().header) << where;
+            if (column.front().text == "MY PRESETS")
+                continue;   // alone at the top of a last column when the one before is full
+            EXPECT_TRUE (column.front().header) << where << ": " << column.front().text;
+            for (const auto& line : column)
+            {
+                if (line.header)
+                {
+                    section = line.text;
+                    continue;
+                }
+                if (line.id >= 1 && line.id <= (int) bank.size())
+                {
+                    ids.push_back (line.id);
+                    const auto& category = bank[(size_t) line.id - 1].category;
+                    EXPECT_TRUE (section.startsWith (category)) << where << ": " << line.text << " under " << section;
+                }
+            }
+        }
+        for (size_t k = 1; k < columns.size(); ++k)
+            repeated += columns[k].front().header && columns[k - 1].back().id >= 1 && columns[k - 1].back().id <= (int) bank.size()
+                        && columns[k].front().text == sectionTitleOf (bank[(size_t) columns[k - 1].back().id - 1].category) ? 1 : 0;
+        ASSERT_EQ (ids.size(), bank.size()) << where;
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ (ids[i], (int) i + 1);
+        EXPECT_EQ (columns.back().back().text, "MY PRESETS") << where;
+    }
+    EXPECT_GT (repeated, 0) << "some column starts inside a section";
 }

@@ -76,8 +76,9 @@ TEST_F (RandomInEditor, ARollIsOneNamedStepThatLeavesTheGuardedRowsAlone)
     e.randomDock->roll();
 
     EXPECT_EQ (lastStep (processor), "RANDOM  THREAD DROPS KEYS COLOR ECHO SPACE MIXER LFO");
-    EXPECT_EQ (e.randomDock->status, "RANDOM  THREAD DROPS KEYS COLOR ECHO SPACE MIXER LFO   (SOURCE, KEYS ON / OFF, "
-                                     "MIX, DRY, VOLUME, ESCARCHA, TEMPO AND VAIVEN NEVER CHANGE)");
+    EXPECT_EQ (e.randomDock->status, "RANDOM  THREAD DROPS KEYS COLOR ECHO SPACE MIXER LFO");
+    EXPECT_TRUE (e.randomDock->actionKey.getTooltip().endsWith (juce::String::fromUTF8 (
+        "SOURCE, KEYS ON / OFF, MIX, DRY, VOLUME, ESCARCHA, TEMPO and VAIVÉN never change")));
     const auto after = processor.plainValues();
     for (int r : { (int) row::source, (int) row::mix, (int) row::dryOn, (int) row::output, (int) row::freeze,
                    (int) row::keysOn, (int) row::tempo, (int) row::vaivenOn, (int) row::weave })

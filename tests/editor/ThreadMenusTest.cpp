@@ -2,6 +2,7 @@
 // driven through the menu and chooser seams.
 #include "MenusFixture.h"
 
+#include "support/MouseEvents.h"
 #include "../views/ViewFixtures.h"
 #include "engine/FactoryThread.h"
 #include "engine/SampleLoader.h"
@@ -324,4 +325,58 @@ TEST_F (ThreadMenus, LoadMenuItemsAndResults)
     e.showLoadMenu();
     choose (22);
     EXPECT_TRUE (e.mapView.isVisible());
+}
+
+// A menu's step keeps its change when a press follows at once (before the parameter state's
+// own timer has written the tree).
+TEST_F (ThreadMenus, MenuStepsKeepTheirChangeWhenAPressFollowsAtOnce)
+{
+    auto& e = openRecorded();
+    processor.apvts.copyState();
+    processor.undoManager.clearUndoHistory();
+    auto pressAndRelease = [&]
+    {
+        e.mouseDown (vorn::test::mouseAt (e.toneKnob, { 5, 5 }));
+        e.mouseUp (vorn::test::mouseAt (e.toneKnob, { 5, 5 }));
+    };
+    auto history = [&]
+    {
+        juce::StringArray names;
+        for (const auto& d : processor.undoManager.getUndoDescriptions())
+            names.add (ui::HistoryPanel::labelOf (d));
+        return names.joinIntoString (" | ");
+    };
+
+    e.showLoadMenu();
+    choose (23);
+    pressAndRelease();
+    EXPECT_EQ (history(), "SOURCE  LIVE");
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.raw[row::source]->load(), 0.0f);
+    processor.undoManager.redo();
+    EXPECT_EQ (processor.raw[row::source]->load(), 1.0f);
+
+    // A load while SOURCE is LIVE: the sound and the switch to SAMPLE are one step.
+    const auto wav = vorn::test::homeFile ("sounds").getChildFile ("Deep Tone.wav");
+    vorn::test::writeTone (wav, 220.0);
+    const auto before = processor.engine.slots[0];
+    e.showLoadMenu();
+    choose (1);
+    answerChooser (wav);
+    pressAndRelease();
+    EXPECT_EQ (history(), "THREAD 1  DEEP TONE | SOURCE  LIVE");
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.engine.slots[0].get(), before.get()) << "the sound goes too";
+    EXPECT_EQ (processor.raw[row::source]->load(), 1.0f) << "and LIVE comes back";
+
+    // PLAY THIS THREAD, the same.
+    processor.beginStep (ui::HistoryPanel::name ("SETUP"));
+    setRaw (row::thread, 3.0f);
+    processor.apvts.copyState();
+    e.showThreadMenu (0);
+    choose (6);
+    pressAndRelease();
+    EXPECT_TRUE (history().startsWith ("THREAD  1 | SETUP")) << history();
+    processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (processor.raw[row::thread]->load(), 3.0f);
 }

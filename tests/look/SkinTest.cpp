@@ -70,6 +70,57 @@ TEST (Skins, FaceHeightsAndTracking)
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
+TEST (Skins, BothFacesDrawLatinExtendedLettersNotTheMissingGlyphBox)
+{
+    LookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+
+    // A private-use character no face carries draws the face's missing glyph: a box in the body
+    // face, nothing at all in the display face.
+    // Both carry Latin-1 and Latin Extended-A; of Latin Extended-B the display face has none.
+    const auto latin = juce::String::fromUTF8 ("łódź čaj ŁÓDŹ ČAJ őŐ şŞ ğĞ řŘ ůŮ žŽ ıİ ŉ ñÑ éÉ ßÿŸ");
+    struct Case { juce::Typeface::Ptr face; juce::String text; };
+    const Case cases[] {
+        { LookAndFeel::font (14.0f).getTypefacePtr(), latin + juce::String::fromUTF8 (" ſ Ǆǅǆ ȘșȚț ǍǎǪ") },
+        { LookAndFeel::heading (14.0f).getTypefacePtr(), latin },
+    };
+    for (const auto& [face, text] : cases)
+    {
+        juce::Path box;
+        face->getOutlineForGlyph (0xe000, box);
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == ' ')
+                continue;
+            juce::Path glyph;
+            EXPECT_TRUE (face->getOutlineForGlyph ((int) c, glyph));
+            EXPECT_FALSE (glyph.isEmpty()) << face->getName() << " " << juce::String::charToString (c);
+            EXPECT_TRUE (glyph != box) << face->getName() << " draws its missing glyph for " << juce::String::charToString (c);
+        }
+
+        // And as laid out for painting: every glyph of the line is a letter of the face.
+        const auto font = juce::Font (face).withHeight (20.0f);
+        juce::GlyphArrangement line;
+        line.addLineOfText (font, text, 0.0f, 0.0f);
+        for (int i = 0; i < line.getNumGlyphs(); ++i)
+        {
+            auto& glyph = line.getGlyph (i);
+            if (glyph.isWhitespace())
+                continue;
+            juce::GlyphArrangement boxThere;
+            boxThere.addLineOfText (font, juce::String::charToString (0xe000), glyph.getLeft(), glyph.getBaselineY());
+            juce::Path drawn, boxDrawn;
+            glyph.createPath (drawn);
+            boxThere.getGlyph (0).createPath (boxDrawn);
+            EXPECT_FALSE (drawn.isEmpty());
+            EXPECT_TRUE (drawn != boxDrawn) << face->getName() << " lays out its missing glyph for " << juce::String::charToString (glyph.getCharacter());
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
 TEST (Skins, ColoursFollowTheSkinIntoWhatTheFrameworkDraws)
 {
     LookAndFeel look;

@@ -308,7 +308,7 @@ TEST (MidiMapFileAtStart, AMissingFileSaysNothingAndAFolderInTheWayStopsOnlyTheW
     f.links.startLearning (36);
     f.send ({ { 0xb0, 7, 0 } });
     const auto lines = f.tick();
-    EXPECT_EQ (lines, juce::StringArray ("MIDI  |  MIX  <  CC 7  ch 1"));
+    EXPECT_EQ (lines, juce::StringArray ("MIDI  |  MIX  <  CC 7  ch 1  |  COULD NOT WRITE MIDI MAP.XML"));
     EXPECT_FALSE (f.links.saveDefault());
     f.send ({ { 0xb0, 7, 127 } });
     EXPECT_FLOAT_EQ (f.value (36), 1.0f);

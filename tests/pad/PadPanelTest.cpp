@@ -3,6 +3,13 @@
 #include "PadFixture.h"
 #include "support/MouseEvents.h"
 #include "support/Pixels.h"
+#include "pad/PadTemplatesFile.h"
+
+#include <optional>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vorn::pad::Panel;
 using namespace vorn::tessiva;
@@ -224,6 +231,45 @@ TEST_F (PadPanel, PressesDragsAndTheWheelMoveTheAxes)
     const float zBefore = axis (2);
     p.mouseWheelMove (at (padPoint (0.5f, 0.5f)), { 0.0f, 0.5f, false, false, false });
     EXPECT_EQ (axis (2), zBefore);
+}
+
+TEST_F (PadPanel, ABarSaysTheValueItSetNotTheOneItsTargetStillHas)
+{
+    auto& p = *panel;
+    const int spray = targetIndex (row::spray);
+    ASSERT_GE (spray, 0);
+    pad.set ("corners", false);
+    pad.set ("t2", processor.params[(size_t) row::spray]->paramID);
+    pad.set ("t3", processor.params[(size_t) row::spray]->paramID);
+    p.refresh();
+    setValue (row::spray, 0.1f);
+    tick();
+
+    // Press, drag and a double-click on each bar: the line shows where the bar put its target,
+    // before the engine's next tick carries the value over.
+    for (const int axisIndex : { 2, 3 })
+    {
+        const auto bar = axisIndex == 2 ? p.zBar : p.wBar;
+        const juce::String letter = axisIndex == 2 ? "Z" : "W";
+        auto expected = [&] { return "PAD  |  " + letter + "  " + p.targetName (spray) + " " + pad.valueText (spray, axis (axisIndex))
+                                     + "  |  DRAG UP / DOWN  |  DOUBLE-CLICK = DEFAULT"; };
+        const float x = (float) bar.getCentreX();
+        p.mouseDown (at ({ x, (float) bar.getY() + 22.0f + 0.25f * (bar.getHeight() - 44.0f) }));
+        EXPECT_NEAR (axis (axisIndex), 0.75f, 0.01f);
+        EXPECT_EQ (said.back(), expected()) << letter;
+        p.mouseDrag (at ({ x, (float) bar.getY() + 22.0f + 0.6f * (bar.getHeight() - 44.0f) }));
+        EXPECT_NEAR (axis (axisIndex), 0.4f, 0.01f);
+        EXPECT_EQ (said.back(), expected()) << letter;
+        p.mouseUp (at ({}));
+        tick();
+        setValue (row::spray, 0.9f);
+        tick();
+        p.mouseDown (at ({ x, 100.0f }, juce::ModifierKeys::leftButtonModifier, 2));
+        EXPECT_EQ (said.back(), expected()) << letter << " double-click";
+        p.mouseUp (at ({}));
+        tick();
+        EXPECT_EQ (pad.valueText (spray, value (row::spray)), pad.valueText (spray, axis (axisIndex))) << "the target follows at the tick";
+    }
 }
 
 TEST_F (PadPanel, PopupClicksAskForMidiLearnAndAPadThatIsOffSaysSo)
@@ -470,6 +516,13 @@ TEST_F (PadPanel, TemplatesApplySaveAndDelete)
     p.templatesButton.onClick();
     menu.answer (1000);
     EXPECT_EQ (said.back(), "PAD  |  OTHER");
+
+    // Accented letters are upper-cased too.
+    p.templatesButton.onClick();
+    menu.answer (3000);
+    nameAnswer (1, juce::String::fromUTF8 ("łódź čaj"));
+    EXPECT_EQ (pad.templateName(), juce::String::fromUTF8 ("ŁÓDŹ ČAJ"));
+    EXPECT_EQ (pad.userTemplates().back().name, juce::String::fromUTF8 ("ŁÓDŹ ČAJ"));
 }
 
 TEST_F (PadPanel, ATemplatesFileThatCannotBeWrittenSaysSoAndChangesNothing)
@@ -607,4 +660,169 @@ TEST_F (PadPanel, TheDotShowsTheHandAndAVeilShowsThePadIsOff)
     pad.set ("on", false);
     const auto veiled = shot().getPixelAt (dot.x + 3, dot.y + 3);
     EXPECT_TRUE (vorn::test::near (veiled, s.ink.overlaidWith (s.background.withAlpha ((juce::uint8) 0xb2)), 8));
+}
+
+namespace
+{
+
+// The file's bytes; nothing for a FIFO, whose opening would wait for a writer.
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+        file.loadFileAsData (bytes);
+    return bytes;
+}
+
+std::vector<vorn::pad::Template> numbered (int count)
+{
+    std::vector<vorn::pad::Template> list;
+    for (int i = 0; i < count; ++i)
+    {
+        vorn::pad::Template t;
+        t.name = "T" + juce::String (i);
+        t.t = { getParamSpec (row::size).id, {}, {}, {} };
+        list.push_back (t);
+    }
+    return list;
+}
+
+// While it lives, this thread reads files as the user "nobody" when the tests run as the
+// superuser, who may read every file: a file nobody may read is then one this thread cannot read.
+// The folders from the templates' folder up to HOME are opened for "nobody" meanwhile.
+struct ReadingAsNobody
+{
+    explicit ReadingAsNobody (const juce::File& folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        for (auto f = folder; f.isAChildOf (home) || f == home; f = f.getParentDirectory())
+        {
+            struct stat info {};
+            ::stat (f.getFullPathName().toRawUTF8(), &info);
+            modes.push_back ({ f, info.st_mode & 07777 });
+            ::chmod (f.getFullPathName().toRawUTF8(), f == folder ? 0777 : (info.st_mode & 07777) | 0711);
+        }
+        ::setfsuid (65534);
+    }
+    ~ReadingAsNobody()
+    {
+        if (::geteuid() != 0)
+            return;
+        ::setfsuid (0);
+        for (const auto& [f, mode] : modes)
+            ::chmod (f.getFullPathName().toRawUTF8(), mode);
+    }
+
+    std::vector<std::pair<juce::File, mode_t>> modes;
+};
+
+} // namespace
+
+// A templates file that was not read whole is never written over: a save or a deletion says why
+// it cannot, and every byte of the file stays as it was.
+TEST_F (PadPanel, ATemplatesFileNotReadWholeIsNeverWrittenOver)
+{
+    auto& p = *panel;
+    const auto file = pad.templatesFile;
+    const auto folder = file.getParentDirectory();
+    auto write = [file] (const std::vector<vorn::pad::Template>& list) { ASSERT_TRUE (vorn::pad::writeTemplates (file, list)); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        juce::String why;
+        bool asNobody = false;
+        bool offersDeletion = false;   // the menu lists what was read, so a deletion can be asked
+    };
+    const Case cases[] {
+        { "a byte that is not UTF-8", [&] {
+              write (numbered (3));
+              auto bytes = bytesOf (file);
+              auto* data = static_cast<char*> (bytes.getData());
+              data[bytes.toString().indexOf ("\"T1\"") + 2] = (char) 0xff;
+              file.replaceWithData (bytes.getData(), bytes.getSize()); },
+          "IS NOT UTF-8 TEXT" },
+        { "no permission to read it", [&] {
+              write (numbered (3));
+              ::chmod (file.getFullPathName().toRawUTF8(), 0); },
+          "COULD NOT BE READ", true },
+        { "1,500 templates", [&] { write (numbered (1500)); }, "HOLDS MORE THAN 1000 TEMPLATES", false, true },
+        { "1,000 templates and a new name", [&] { write (numbered (1000)); }, "HOLDS 1000 TEMPLATES, THE MOST IT KEEPS" },
+        { "a FIFO in its place", [&] { ::mkfifo (file.getFullPathName().toRawUTF8(), 0600); }, "IS NOT A FILE" },
+        { "cut off", [&] {
+              const auto text = vorn::pad::templatesText (numbered (3));
+              file.replaceWithText (text.substring (0, text.indexOf ("\"T2\""))); },
+          "IS DAMAGED" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.createDirectory();
+        file.deleteFile();
+        c.make();
+        const auto before = bytesOf (file);
+        said.clear();
+        {
+            std::optional<ReadingAsNobody> nobody;
+            if (c.asNobody)
+                nobody.emplace (folder);
+            p.templatesButton.onClick();
+            menu.answer (3000);
+            ASSERT_TRUE (nameAnswer != nullptr);
+            nameAnswer (1, "NEW");
+        }
+        ASSERT_FALSE (said.empty());
+        EXPECT_EQ (said.back(), "PAD  |  CANNOT SAVE  |  PAD TEMPLATES.XML " + c.why);
+        EXPECT_EQ (pad.templateName(), "THE THREAD");
+
+        if (c.offersDeletion)
+        {
+            p.templatesButton.onClick();
+            ASSERT_NE (menu.byId (2000), nullptr);
+            menu.answer (2000);
+            EXPECT_EQ (said.back(), "PAD  |  CANNOT DELETE  |  PAD TEMPLATES.XML " + c.why);
+        }
+
+        ::chmod (file.getFullPathName().toRawUTF8(), 0600);
+        struct stat info {};
+        ASSERT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (S_ISFIFO (info.st_mode), c.why == "IS NOT A FILE");
+        EXPECT_TRUE (bytesOf (file) == before) << "the file stays as it was";
+    }
+    file.deleteFile();
+
+    // A full file still takes a template of a name it holds, in that one's place.
+    write (numbered (1000));
+    p.templatesButton.onClick();
+    menu.answer (3000);
+    nameAnswer (1, "T5");
+    EXPECT_EQ (said.back(), "PAD  |  SAVED AS T5");
+    EXPECT_EQ (pad.userTemplates().size(), 1000u);
+    EXPECT_EQ (pad.userTemplates().back().name, "T5");
+}
+
+TEST_F (PadPanel, TheDriveSizeSliderIsTakenWhereItsThumbIs)
+{
+    auto& size = panel->sizeSlider;
+    size.setValue (0.4, juce::sendNotificationSync);
+    const float before = pad.driveSize();
+    const auto track = size.getLookAndFeel().getSliderLayout (size).sliderBounds;
+    const juce::Point<float> end ((float) size.getWidth() - 2.0f, (float) size.getHeight() / 2.0f);
+    auto event = [&] (juce::Point<float> p)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &size, &size, juce::Time::getCurrentTime(), end,
+                                 juce::Time::getCurrentTime(), 1, false);
+    };
+    const double proportion = size.valueToProportionOfLength (size.getValue());
+    size.mouseDown (event (end));
+    EXPECT_FLOAT_EQ (pad.driveSize(), before) << "no jump on the press";
+    size.mouseDrag (event (end.translated (-(float) track.getWidth() / 4.0f, 0.0f)));
+    size.mouseUp (event (end.translated (-(float) track.getWidth() / 4.0f, 0.0f)));
+    EXPECT_NEAR (size.valueToProportionOfLength (size.getValue()), proportion - 0.25, 0.02) << "the thumb follows the pointer";
 }

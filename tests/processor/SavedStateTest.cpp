@@ -399,6 +399,22 @@ TEST (SavedState, RestoreReadsMidiSettingsThreadsAndShoresByTheirRules)
     EXPECT_EQ (slot (processor, 4), nullptr);
 }
 
+// A sound without a file of its own that is not TIRSA would come back as TIRSA: it is saved as
+// nothing rather than as the factory sound.
+TEST (SavedState, OnlyTirsaItselfIsSavedAsTheFactorySound)
+{
+    VornTessivaProcessor processor;
+    processor.putThread (2, vorn::test::makeSine (440.0, 4800));
+    const auto block = blockOf (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* threads = xml->getChildByName ("THREADS");
+    ASSERT_NE (threads, nullptr);
+    EXPECT_TRUE (threads->getChildElement (0)->getBoolAttribute ("factory"));
+    EXPECT_FALSE (threads->getChildElement (2)->hasAttribute ("factory"));
+    EXPECT_FALSE (threads->getChildElement (2)->hasAttribute ("file"));
+}
+
 TEST (SavedState, AStateWithoutThreadsPutsTheFactorySoundOnTheFirst)
 {
     const auto rain = writeSound ("rain.wav");
@@ -651,4 +667,55 @@ TEST (SavedState, AFirstRestoreKeepsAMidiMapFileNewerThanTheSavedState)
             processor.setStateInformation (stateWithOneLink.getData(), (int) stateWithOneLink.getSize());
         EXPECT_EQ (processor.midiMap->getLinks().size(), c.links) << c.what;
     }
+}
+
+// A MIDI map file newer than the settings that could not be read left the map empty: the first
+// restore takes the state's links, writes them back, and the status line still tells of the file.
+TEST (SavedState, AFirstRestoreKeepsTheStatesLinksOverANewerFileItCouldNotRead)
+{
+    const auto shellFile = home().getChildFile ("shell.settings");
+    const auto mapFile = productFolder().getChildFile ("MIDI Map.xml");
+    mapFile.deleteFile();
+    productFolder().createDirectory();
+    juce::MemoryBlock stateWithOneLink;
+    {
+        VornTessivaProcessor before;
+        before.midiMap->linkUser (vorn::MidiMap::cc, 1, 7, row::spray);
+        before.getStateInformation (stateWithOneLink);
+    }
+    const juce::String good = R"(<?xml version="1.0"?><MIDI_MAP version="2"><LINK channel="1" cc="20" param="tone"/></MIDI_MAP>)";
+
+    struct Case { const char* what; juce::String text; };
+    const Case cases[] {
+        { "cut off", good.dropLastCharacters (20) },
+        { "empty", "" },
+        { "a foreign root", R"(<?xml version="1.0"?><PADTEMPLATES><LINK channel="1" cc="20" param="tone"/></PADTEMPLATES>)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (mapFile.replaceWithText (c.text));
+        shellFile.replaceWithText ("saved state");
+        const auto now = juce::Time::getCurrentTime();
+        shellFile.setLastModificationTime (now - juce::RelativeTime::minutes (1));
+        mapFile.setLastModificationTime (now);
+
+        VornTessivaProcessor processor;
+        processor.shellStateFile = [shellFile] { return shellFile; };
+        processor.setStateInformation (stateWithOneLink.getData(), (int) stateWithOneLink.getSize());
+
+        const auto links = processor.midiMap->getLinks();
+        ASSERT_EQ (links.size(), 1u);
+        EXPECT_EQ (links[0].number, 7);
+        EXPECT_EQ (links[0].target, row::spray);
+        EXPECT_TRUE (mapFile.loadFileAsString().contains ("param=\"spray\"")) << "the state's links, written back";
+
+        juce::StringArray lines;
+        processor.onStatus = [&lines] (const juce::String& line) { lines.add (line); };
+        processor.runFollowUps();
+        processor.runFollowUps();
+        processor.onStatus = nullptr;
+        EXPECT_EQ (lines, juce::StringArray ("MIDI  |  THE MIDI MAP FILE COULD NOT BE READ  |  THE SESSION'S OWN LINKS STAND"));
+    }
+    mapFile.deleteFile();
 }

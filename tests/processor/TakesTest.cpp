@@ -1,13 +1,42 @@
 #include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
+#include "../views/ViewFixtures.h"
+#include "processor/StateBlock.h"
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <dirent.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vorn::tessiva;
 using vorn::tessiva::ui::HistoryPanel;
 
 namespace
 {
+
+// A small file system mounted over a folder while it lives; nothing is mounted where mounting is
+// not permitted.
+struct SmallDisk
+{
+    SmallDisk (const juce::File& folder, const char* size) : at (folder)
+    {
+        at.createDirectory();
+        mounted = ::mount ("tmpfs", at.getFullPathName().toRawUTF8(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2 (at.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    juce::File at;
+    bool mounted = false;
+};
 
 struct TakesTest : ::testing::Test
 {
@@ -27,6 +56,38 @@ struct TakesTest : ::testing::Test
     {
         const juce::SpinLock::ScopedLockType lock (processor.engine.slotLock);
         return processor.engine.slots[(size_t) s];
+    }
+
+    juce::MemoryBlock state()
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    // Everything in the Takes folder, hidden files too.
+    juce::Array<juce::File> inTakes() const
+    {
+        return takesFolder().findChildFiles (juce::File::findFilesAndDirectories, false);
+    }
+
+    // Thread 2 holds a sound from a file, named so in the saved state.
+    std::shared_ptr<const Sample> loadSecondThread()
+    {
+        const auto file = vorn::test::homeFile ("sounds").getChildFile ("before.wav");
+        vorn::test::writeTone (file, 440.0);
+        EXPECT_TRUE (processor.loadThread (file, 1));
+        return slot (1);
+    }
+
+    // A take onto thread 2 that could not be written: nothing of it anywhere.
+    void expectNothingKept (const std::shared_ptr<const Sample>& before, const juce::MemoryBlock& stateBefore,
+                            const juce::String& stepBefore)
+    {
+        EXPECT_EQ (slot (1), before);
+        EXPECT_EQ (processor.undoManager.getUndoDescription(), stepBefore);
+        EXPECT_TRUE (state() == stateBefore) << "the saved state names the thread as before";
+        EXPECT_EQ (notices.strings.getLast(), "RECORD  |  THREAD 2  |  COULD NOT WRITE THE TAKE  |  THE THREAD STAYS AS IT WAS");
     }
 
     // Plays the engine's part: a finished take of `count` frames, loud from `first` to `last`,
@@ -166,17 +227,96 @@ TEST_F (TakesTest, TheArmingStaysUntilTheEngineHasTakenItsCommand)
     EXPECT_EQ (processor.armedSlot, -1);
 }
 
-TEST_F (TakesTest, ATakeThatCannotBeWrittenIsReportedAndStaysForTheSession)
+TEST_F (TakesTest, ATakeWithNoTakesFolderLeavesTheThreadAsItWas)
 {
+    const auto before = loadSecondThread();
+    const auto stateBefore = state();
+    const auto stepBefore = processor.undoManager.getUndoDescription();
     takesFolder().getParentDirectory().createDirectory();
     takesFolder().replaceWithText ("a file where the folder should be");
 
-    finishTake (0, 3000, 0, 1999);
-    const auto sound = slot (0);
-    ASSERT_NE (sound, nullptr);
-    EXPECT_EQ (sound->buffer.getNumSamples(), 2000);
-    EXPECT_TRUE (sound->path.isEmpty());
-    EXPECT_EQ (notices.strings.getLast(), "RECORD  |  THREAD 1  |  COULD NOT WRITE THE TAKE");
+    finishTake (1, 3000, 0, 1999);
+    expectNothingKept (before, stateBefore, stepBefore);
+    EXPECT_EQ (takesFolder().loadFileAsString(), "a file where the folder should be");
+}
+
+TEST_F (TakesTest, ATakeOntoAFullDiskLeavesNothingInTakesAndTheThreadAsItWas)
+{
+    const auto before = loadSecondThread();
+    const auto stateBefore = state();
+    const auto stepBefore = processor.undoManager.getUndoDescription();
+    const SmallDisk disk (takesFolder(), "size=64k");
+    if (! disk.mounted)
+        GTEST_SKIP() << "mounting a small file system is not permitted here";
+
+    finishTake (1, 60000, 0, 47999); // about 290 kB of WAV
+    expectNothingKept (before, stateBefore, stepBefore);
+    EXPECT_TRUE (inTakes().isEmpty()) << inTakes()[0].getFullPathName();
+}
+
+// The process killed while it writes a take (a crash, a kill -9): nothing it wrote may be found
+// in Takes afterwards, and the next take is written whole.
+TEST_F (TakesTest, ATakeCutShortByAKillLeavesNothingInTakes)
+{
+    processor.prepareToPlay (96000.0, 512); // the longest take the buffers hold, about 35 MB of WAV
+    const auto before = loadSecondThread();
+    const auto stateBefore = state();
+    takesFolder().createDirectory();
+    const int frames = (int) processor.engine.recordLeft.size();
+    recordTake (1, true, frames, 0, frames - 1);
+    const auto wholeSize = (juce::int64) frames * 6;
+
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        processor.pollRecording();
+        ::_exit (0);
+    }
+
+    // The child is killed once a file it holds open in Takes is well short of whole.
+    const auto takesPrefix = takesFolder().getFullPathName() + "/";
+    const juce::String fds = "/proc/" + juce::String (child) + "/fd";
+    bool killed = false;
+    int status = 0;
+    while (! killed && ::waitpid (child, &status, WNOHANG) == 0)
+    {
+        if (auto* dir = ::opendir (fds.toRawUTF8()))
+        {
+            while (auto* entry = ::readdir (dir))
+            {
+                const auto fd = fds + "/" + juce::String (entry->d_name);
+                char target[4096] {};
+                struct stat info {};
+                if (::readlink (fd.toRawUTF8(), target, sizeof (target) - 1) > 0
+                    && juce::String::fromUTF8 (target).startsWith (takesPrefix)
+                    && ::stat (fd.toRawUTF8(), &info) == 0 && info.st_size > 0 && info.st_size < wholeSize / 2)
+                {
+                    ::kill (child, SIGKILL);
+                    killed = true;
+                    break;
+                }
+            }
+            ::closedir (dir);
+        }
+        ::usleep (100);
+    }
+    if (killed)
+        ::waitpid (child, &status, 0);
+    ASSERT_TRUE (killed) << "the take was written before it could be cut short";
+    ASSERT_TRUE (WIFSIGNALED (status));
+
+    EXPECT_TRUE (inTakes().isEmpty()) << inTakes()[0].getFullPathName();
+    EXPECT_EQ (slot (1), before);
+    EXPECT_TRUE (state() == stateBefore);
+
+    processor.pollRecording();
+    ASSERT_EQ (inTakes().size(), 1);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (inTakes()[0].createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, frames);
+    EXPECT_EQ (slot (1)->path, inTakes()[0].getFullPathName());
 }
 
 TEST_F (TakesTest, ANewStartWhileATakeWaitsKeepsTheTakeOnItsOwnThread)

@@ -114,13 +114,18 @@ TEST_F (ThreadSlotsTest, AFileThatCannotBeReadChangesNothing)
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
-TEST_F (ThreadSlotsTest, ASwapForgetsTheRememberedMissingPath)
+TEST_F (ThreadSlotsTest, ASwapTakesTheRememberedMissingPathAwayAndItsUndoBringsItBack)
 {
     processor.slotFiles[1] = "/gone/sound.wav";
-    processor.swapThread (1, vorn::test::makeSine (220.0, 4800), "THREAD 2  SINE");
+    const auto sine = vorn::test::makeSine (220.0, 4800);
+    processor.swapThread (1, sine, "THREAD 2  SINE");
     EXPECT_TRUE (processor.slotFiles[1].isEmpty());
     processor.undoManager.undo();
+    EXPECT_EQ (processor.slotFiles[1], "/gone/sound.wav");
+    EXPECT_EQ (slot (1), nullptr);
+    processor.undoManager.redo();
     EXPECT_TRUE (processor.slotFiles[1].isEmpty());
+    EXPECT_EQ (slot (1), sine);
 }
 
 TEST_F (ThreadSlotsTest, ReplacedSoundsAreReleasedOnlyByTheTidyOnceNothingHoldsThem)

@@ -216,3 +216,37 @@ TEST_F (HistoryPanelTest, ThePresentRowIsMarkedInEachSkin)
         EXPECT_TRUE (vorn::test::near (older.getPixelAt (280, 3), base));
     }
 }
+
+TEST_F (HistoryPanelTest, OpensWithNowAndTheStepsAboveItInViewHoweverLongTheHistory)
+{
+    // The editor's panel: 13 whole rows of 24 fit its list.
+    struct Case { int steps; int undone; };
+    for (const Case c : { Case { 13, 0 }, { 13, 1 }, { 13, 12 }, { 14, 13 }, { 30, 0 }, { 30, 2 }, { 30, 12 },
+                          { 30, 20 }, { 30, 30 } })
+    {
+        juce::UndoManager manager { 30000, 50 };
+        int moved = 0;
+        for (int i = 1; i <= c.steps; ++i)
+        {
+            manager.beginNewTransaction (named ("STEP", i));
+            manager.perform (new Move (moved, i));
+        }
+        for (int i = 0; i < c.undone; ++i)
+            manager.undo();
+
+        HistoryPanel::View panel (manager);
+        panel.setBounds (656, 64, 320, 400);
+        const int now = panel.presentRow();
+        ASSERT_EQ (now, c.undone);
+        const auto* view = panel.list.getViewport();
+        const int top = view->getViewPositionY(), seen = view->getMaximumVisibleHeight();
+        const int wholeRows = seen / 24;
+        ASSERT_EQ (wholeRows, 13);
+        auto inView = [&] (int row) { return row * 24 >= top && (row + 1) * 24 <= top + seen; };
+
+        EXPECT_TRUE (inView (now)) << c.steps << " steps, " << c.undone << " undone";
+        // Every step that can be redone shows above it, or as many as fit.
+        for (int row = std::max (0, now - wholeRows + 1); row < now; ++row)
+            EXPECT_TRUE (inView (row)) << c.steps << " steps, " << c.undone << " undone, row " << row;
+    }
+}

@@ -199,6 +199,60 @@ TEST_F (MapViewTest, RecordingFromTheMap)
     EXPECT_EQ (slotOf (*processor, 2), before);
 }
 
+// Takes end to end: the audio blocks run, the release keeps the take, the timer writes it.
+TEST_F (MapViewTest, EveryPressSoundsTheStoneUnderItAlsoWhereTheLastTakeEnded)
+{
+    listen();
+    processor->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto play = [&] (double seconds)
+    {
+        for (int n = 0; n < juce::roundToInt (seconds * 48000.0 / 512.0); ++n)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+        }
+    };
+    auto sounded = [&]
+    {
+        ASSERT_TRUE (waitFor ([&] { view->timerCallback(); return processor->auditionWaiting < 0; }));
+    };
+    auto peakOf = [] (const std::shared_ptr<const Sample>& s)
+    {
+        return s == nullptr ? 0.0f : s->buffer.getMagnitude (0, s->buffer.getNumSamples());
+    };
+
+    // The shortest tone, so each preview has ended long before the next press.
+    view->target = 3;
+    view->setRecord (true);
+    std::shared_ptr<const Sample> last;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        press (pixelOf (0));
+        sounded();
+        play (0.6);
+        release (pixelOf (0));
+        play (0.05);
+        processor->pollRecording();
+        const auto taken = slotOf (*processor, 3);
+        ASSERT_NE (taken, nullptr);
+        EXPECT_NE (taken.get(), last.get()) << "a new take each time";
+        EXPECT_GT (peakOf (taken), 0.01f) << "the take heard the stone";
+        last = taken;
+    }
+
+    // REC off: the next press on that stone is heard too.
+    view->setRecord (false);
+    press (pixelOf (0));
+    sounded();
+    EXPECT_NE (pending(), nullptr);
+    play (0.05);
+    const juce::SpinLock::ScopedLockType lock (processor->engine.snapshotLock);
+    EXPECT_TRUE (processor->engine.snapshot.auditioning);
+}
+
 TEST_F (MapViewTest, ADoubleClickPutsTheStoneOnTheIntoThreadAndMovesOnToAnEmptyOne)
 {
     listen();

@@ -181,3 +181,22 @@ TEST (RandomDock, ResetWordsHideTheAmount)
     EXPECT_EQ (dock->closeKey.getButtonText(), "CANCEL");
     EXPECT_TRUE (dock->actionKey.getToggleState()) << "the action key always shows lit";
 }
+
+TEST (RandomDock, TheAmountIsTakenWhereItsThumbIs)
+{
+    auto dock = makeDock();
+    auto& amount = dock->amount;
+    const auto track = amount.getLookAndFeel().getSliderLayout (amount).sliderBounds;
+    const juce::Point<float> end ((float) amount.getWidth() - 2.0f, (float) amount.getHeight() / 2.0f);
+    auto event = [&] (juce::Point<float> p)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &amount, &amount, juce::Time::getCurrentTime(), end,
+                                 juce::Time::getCurrentTime(), 1, false);
+    };
+    amount.mouseDown (event (end));
+    EXPECT_EQ (amount.getValue(), 60.0) << "no jump on the press";
+    amount.mouseDrag (event (end.translated (-(float) track.getWidth() / 4.0f, 0.0f)));
+    amount.mouseUp (event (end.translated (-(float) track.getWidth() / 4.0f, 0.0f)));
+    EXPECT_NEAR (amount.getValue(), 35.0, 2.0) << "the thumb follows the pointer";
+}

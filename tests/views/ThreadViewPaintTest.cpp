@@ -1,5 +1,6 @@
 #include "views/ThreadView.h"
 
+#include "support/PaintRecorder.h"
 #include "support/SyntheticSound.h"
 #include "look/Skin.h"
 #include "support/ViewHarness.h"
@@ -169,6 +170,76 @@ TEST_F (ThreadViewPaintTest, CrystalsGrowOnlyInTheFrost)
     };
     EXPECT_EQ (icePixels (0.0f), 0);
     EXPECT_GT (icePixels (1.0f), 20);
+}
+
+TEST_F (ThreadViewPaintTest, NamesKnobsBracketAndDropsComeInTheirOrderInsideTheClip)
+{
+    using Mark = PaintRecorder::Mark;
+    for (const bool live : { false, true })
+    {
+        SCOPED_TRACE (live ? "live" : "sample");
+        view.samples[0] = swellingSound ("TIRSA", 0.0f);
+        view.samples[1] = swellingSound ("RAIN", 1.3f);
+        view.snapshot = soundingBlock (live, 0.0f);
+        view.frost = 0.0f;
+        const auto geo = view.geometry();
+        const auto inner = juce::Rectangle<int> (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
+        const auto marks = recordPaint (view);
+
+        // Drops: the ellipses of the display block's drops (each the only shape of its exact bounds).
+        std::vector<size_t> drops, ropes, bracket, rowMarks;
+        const float playX = 20.0f + geo.span * view.snapshot.playPosition;
+        const float playY = geo.along (live ? 0 : 1, view.snapshot.playPosition).y;
+        for (size_t k = 0; k < marks.size(); ++k)
+        {
+            const auto& m = marks[k];
+            const auto b = m.bounds;
+            if (m.kind == Mark::Kind::glyph)
+            {
+                const bool onARow = b.getX() >= 24.0f && b.getX() < 254.0f && b.getY() > geo.top && b.getY() < geo.top + geo.band;
+                if (onARow)
+                    rowMarks.push_back (k);
+                continue;
+            }
+            if (b.getWidth() > 0.9f * geo.span && b.getHeight() < geo.band)
+                ropes.push_back (k);
+            if (std::abs (b.getX() - (geo.levelX + 7.0f)) < 0.6f && b.getWidth() < 5.0f)
+                rowMarks.push_back (k);
+            if (b.getX() >= playX - 1.0f && b.getRight() <= playX + 0.06f * geo.span + 2.0f
+                && b.getY() >= playY - 13.0f && b.getBottom() <= playY - 5.0f
+                && (std::abs (b.getHeight() - 1.0f) < 0.1f || std::abs (b.getHeight() - 6.0f) < 0.1f))  // not SPRAY's dashes
+                bracket.push_back (k);
+            for (int n = 0; n < view.snapshot.dropCount; ++n)
+            {
+                const auto& d = view.snapshot.drops[(size_t) n];
+                const float r = 1.8f + 5.5f * std::sqrt (d.level) * juce::jlimit (0.4f, 1.0f, 25.0f * d.length + 0.4f);
+                if (std::abs (b.getWidth() - 2.0f * r) < 0.05f && std::abs (b.getHeight() - 2.3f * r) < 0.05f
+                    && std::abs (b.getCentreX() - (20.0f + geo.span * d.position)) < 0.05f)
+                    drops.push_back (k);
+            }
+        }
+        ASSERT_FALSE (drops.empty());
+        ASSERT_FALSE (ropes.empty());
+        ASSERT_EQ (bracket.size(), 3u) << "three strokes";
+        ASSERT_FALSE (rowMarks.empty()) << "names and level knobs, or LIVE's two ends";
+
+        // The ropes, then the names and knobs (LIVE: its ends), then the SIZE bracket above them,
+        // then the drops over all.
+        for (auto k : rowMarks)
+        {
+            EXPECT_GT (k, ropes.front());
+            EXPECT_LT (k, drops.front());
+            EXPECT_EQ (marks[k].clip, inner) << "a name or knob outside the view's clip";
+        }
+        for (auto k : bracket)
+        {
+            EXPECT_GT (k, ropes.back()) << "the bracket under a rope";
+            EXPECT_LT (k, drops.front());
+            EXPECT_EQ (marks[k].clip, inner);
+        }
+        for (auto k : drops)
+            EXPECT_EQ (marks[k].clip, inner);
+    }
 }
 
 TEST_F (ThreadViewPaintTest, AFileDragFramesTheView)

@@ -130,6 +130,31 @@ TEST_F (ThreadViewTest, EachGestureMovesItsRowsWithOneBeginAndOneEndPerRow)
     }
 }
 
+TEST_F (ThreadViewTest, TheKeysTheHintsNameAreThisKeyboardsAndDoWhatTheySay)
+{
+    // On Linux the modifier beside the space bar is Alt, and the command key is Ctrl.
+    for (auto zone : { Zone::outside, Zone::threads, Zone::wind, Zone::ground, Zone::sun, Zone::threadName, Zone::threadLevel })
+        for (const char* elsewhere : { "OPTION", "CMD", "COMMAND", "\xe2\x8c\xa5", "\xe2\x8c\x98" })
+            EXPECT_FALSE (ThreadView::hintFor (zone).containsIgnoreCase (juce::CharPointer_UTF8 (elsewhere))) << ThreadView::hintFor (zone);
+    EXPECT_TRUE (ThreadView::hintFor (Zone::threads).contains ("UP / DOWN: THREAD (ALT: SIZE)"));
+    EXPECT_TRUE (ThreadView::hintFor (Zone::ground).contains ("(SHIFT: FREE)"));
+
+    // What they name: Alt up or down sizes the drops, finer with Shift as well; Shift alone leaves SIZE.
+    const int alt = juce::ModifierKeys::altModifier, shift = juce::ModifierKeys::shiftModifier;
+    struct Case { const char* what; int mods; float up; float size; };
+    for (const Case c : { Case { "alt", alt, 45, 200 }, { "alt and shift", alt | shift, 225, 200 },
+                          { "alt and shift, a little", alt | shift, 45, 100 * std::exp2 (0.2f) }, { "shift", shift, 45, 100 } })
+    {
+        setRaw (processor, row::size, 100);
+        drag (view, { 300, 120 }, { 300, 120 - c.up }, leftWith (c.mods));
+        EXPECT_NEAR (rawOf (processor, row::size), c.size, 0.2f) << c.what;
+    }
+    const float low = 53.6f + 0.2f * 33.8496f;
+    setRaw (processor, row::position, 0.5f);
+    drag (view, { 300, low }, { 300 + 268, low }, leftWith (shift));
+    EXPECT_NEAR (rawOf (processor, row::position), 0.6f, 2e-3f);
+}
+
 TEST_F (ThreadViewTest, PopupClicksMoveNothingAndANameClickOpensItsMenu)
 {
     int asked = -1;
