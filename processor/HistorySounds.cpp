@@ -119,6 +119,15 @@ int HistorySounds::stepsToDrop (const juce::StringArray& undoNewestFirst, const 
     return 0;
 }
 
+bool HistorySounds::holdsStepsOutside (const juce::StringArray& undoNewestFirst) const
+{
+    std::set<juce::String> steps (undoNewestFirst.begin(), undoNewestFirst.end());
+    for (const auto& entry : book->entries)
+        if ((entry.before.sample != nullptr || entry.after.sample != nullptr) && steps.count (entry.step) == 0)
+            return true;
+    return false;
+}
+
 std::size_t HistorySounds::heldBytes (const OnThreads& onThreads) const
 {
     std::set<const Sample*> counted;

@@ -47,9 +47,13 @@ public:
     // How many of the oldest undo steps must go so that the sounds the history holds, besides
     // those on the threads, fit the budget once a swap of `before` for `after` joins as the
     // newest step. `undoNewestFirst` names the undo steps as the undo manager lists them.
-    // Steps that cannot be undone now (redo, or kept aside by the undo manager) still count.
+    // Steps that cannot be undone now (redo, or kept aside by the undo manager) count as newest.
     int stepsToDrop (const juce::StringArray& undoNewestFirst, const OnThreads& onThreads,
                      const Sample* before, const Sample* after) const;
+
+    // True when a swap not among `undoNewestFirst` still holds sounds: a step that can only be
+    // redone, or one the undo manager keeps aside after a new step was taken.
+    bool holdsStepsOutside (const juce::StringArray& undoNewestFirst) const;
 
     // The bytes of the distinct sounds the history holds that are on no thread.
     std::size_t heldBytes (const OnThreads& onThreads) const;

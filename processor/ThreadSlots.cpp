@@ -37,6 +37,15 @@ struct ThreadSwap : juce::UndoableAction
     HistorySounds::Hold held;
 };
 
+// Takes the place of the steps the undo manager keeps aside when a new step follows undone
+// ones: out of reach of undo and redo, they would keep their sounds alive.
+struct NoChange : juce::UndoableAction
+{
+    bool perform() override { return true; }
+    bool undo() override { return true; }
+    int getSizeInUnits() override { return 1; }
+};
+
 } // namespace
 
 std::shared_ptr<const Sample> VornTessivaProcessor::slotSound (int slot) const
@@ -67,6 +76,15 @@ void VornTessivaProcessor::swapThread (int slot, std::shared_ptr<const Sample> s
     const int s = clampSlot (slot);
     const auto stepName = ui::HistoryPanel::name (label);
     beginStep (stepName);
+
+    // A step performed and undone goes aside in their place as this swap is taken, so the
+    // sounds of steps undone before it are released with them.
+    if (historySounds.holdsStepsOutside (undoManager.getUndoDescriptions()))
+    {
+        undoManager.perform (new NoChange());
+        undoManager.undo();
+        undoManager.beginNewTransaction (stepName);
+    }
 
     auto before = slotSound (s);
     const int drop = stepsToDropFor (s, before.get(), sound.get());

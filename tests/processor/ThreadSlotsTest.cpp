@@ -217,6 +217,33 @@ TEST_F (HistoryBudgetTest, ReplacedSoundsStayWithinTheirBudgetAndUndoNeverEmptie
     EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), undone);
 }
 
+TEST_F (HistoryBudgetTest, StepsUndoneBeforeANewLoadStillCount)
+{
+    const int frames = 24000;
+    const auto file = writeSound ("loop.wav", frames);
+    const std::size_t oneSound = sizeof (Sample) + frames * sizeof (float);
+    processor.historySounds.budget = 5 * oneSound + oneSound / 2;
+    processor.putThread (0, loadSampleFile (file, VornTessivaProcessor::formats()));
+
+    // The undone steps the undo manager keeps aside after a new step hold their sounds too, so
+    // they count, and the steps that can still be undone are fewer for them.
+    for (const int undos : { 3, 5, 1 })
+    {
+        SCOPED_TRACE (undos);
+        EXPECT_LE (loadOver (file, 8), processor.historySounds.budget);
+        for (int i = 0; i < undos && processor.undoManager.canUndo(); ++i)
+            ASSERT_TRUE (processor.undoManager.undo());
+        ASSERT_NE (slot (0), nullptr);
+    }
+    EXPECT_LE (loadOver (file, 8), processor.historySounds.budget);
+
+    while (processor.undoManager.canUndo())
+    {
+        ASSERT_TRUE (processor.undoManager.undo());
+        ASSERT_NE (slot (0), nullptr);
+    }
+}
+
 TEST_F (HistoryBudgetTest, SixtyLoadsOfATwoMinuteSoundStayWithinTheRealBudget)
 {
     if (! vorn::test::heapBytesCounted())
