@@ -71,13 +71,7 @@ int HistorySounds::stepsToDrop (const juce::StringArray& undoNewestFirst, const 
 {
     const int steps = undoNewestFirst.size();
 
-    // Each step's place counted from the oldest. Swaps were made in the order of their steps,
-    // so each takes the first place of its name after the last one taken: two steps may share
-    // a name (the same label within one millisecond).
-    std::unordered_map<juce::String, std::vector<int>> places;
-    for (int i = steps; --i >= 0;)
-        places[undoNewestFirst[i]].push_back (steps - 1 - i);
-
+    const auto placeOf = places (undoNewestFirst);
     // What cannot be dropped counts as newer than every undo step.
     std::vector<std::pair<int, Sound>> held;
     const auto add = [&] (int place, const Sound& sound) {
@@ -86,18 +80,10 @@ int HistorySounds::stepsToDrop (const juce::StringArray& undoNewestFirst, const 
     };
     add (steps, soundOf (before));
     add (steps, soundOf (after));
-    int taken = -1;
-    for (const auto& entry : book->entries)
+    for (size_t i = 0; i < book->entries.size(); ++i)
     {
-        int place = steps;
-        if (const auto found = places.find (entry.step); found != places.end())
-        {
-            const auto& ofName = found->second;
-            if (const auto next = std::upper_bound (ofName.begin(), ofName.end(), taken); next != ofName.end())
-                place = taken = *next;
-        }
-        add (place, entry.before);
-        add (place, entry.after);
+        add (placeOf[i], book->entries[i].before);
+        add (placeOf[i], book->entries[i].after);
     }
     // Newest first.
     std::stable_sort (held.begin(), held.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
@@ -121,11 +107,42 @@ int HistorySounds::stepsToDrop (const juce::StringArray& undoNewestFirst, const 
 
 bool HistorySounds::holdsStepsOutside (const juce::StringArray& undoNewestFirst) const
 {
-    std::set<juce::String> steps (undoNewestFirst.begin(), undoNewestFirst.end());
-    for (const auto& entry : book->entries)
-        if ((entry.before.sample != nullptr || entry.after.sample != nullptr) && steps.count (entry.step) == 0)
+    const auto placeOf = places (undoNewestFirst);
+    for (size_t i = 0; i < book->entries.size(); ++i)
+    {
+        const auto& entry = book->entries[i];
+        if (placeOf[i] == undoNewestFirst.size() && (entry.before.sample != nullptr || entry.after.sample != nullptr))
             return true;
+    }
     return false;
+}
+
+std::vector<int> HistorySounds::places (const juce::StringArray& undoNewestFirst) const
+{
+    // Each step's place counted from the oldest. Swaps were made in the order of their steps,
+    // so each takes the first place of its name after the last one taken: two steps may share
+    // a name (the same label within one millisecond). A swap whose step is not there gets the
+    // place after the newest.
+    const int steps = undoNewestFirst.size();
+    std::unordered_map<juce::String, std::vector<int>> byName;
+    for (int i = steps; --i >= 0;)
+        byName[undoNewestFirst[i]].push_back (steps - 1 - i);
+
+    std::vector<int> placeOf;
+    placeOf.reserve (book->entries.size());
+    int taken = -1;
+    for (const auto& entry : book->entries)
+    {
+        int place = steps;
+        if (const auto found = byName.find (entry.step); found != byName.end())
+        {
+            const auto& ofName = found->second;
+            if (const auto next = std::upper_bound (ofName.begin(), ofName.end(), taken); next != ofName.end())
+                place = taken = *next;
+        }
+        placeOf.push_back (place);
+    }
+    return placeOf;
 }
 
 std::size_t HistorySounds::heldBytes (const OnThreads& onThreads) const

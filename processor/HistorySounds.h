@@ -63,6 +63,9 @@ public:
 
 private:
     std::shared_ptr<Hold::Book> book;
+
+    // Each swap's undo step, counted from the oldest, in the order the swaps were made.
+    std::vector<int> places (const juce::StringArray& undoNewestFirst) const;
 };
 
 } // namespace vorn::tessiva
