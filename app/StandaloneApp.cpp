@@ -2,6 +2,7 @@
 // keeps the shell settings and wraps the processor made by createPluginFilter().
 // Our headers come first: the plug-in client defines Component as a macro, which would turn
 // every juce::Component in them into juce::juce::Component.
+#include "app/DeviceWatch.h"
 #include "editor/VornTessivaEditor.h"
 #include "processor/VornTessivaProcessor.h"
 
@@ -15,5 +16,10 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         if (auto* holder = juce::StandalonePluginHolder::getInstance())
             holder->showAudioSettingsDialog();
     };
+    // Opens the audio device again while none runs.
+    vorn::app::DeviceWatch::forTheApplication ([] {
+        auto* holder = juce::StandalonePluginHolder::getInstance();
+        return holder != nullptr ? &holder->deviceManager : nullptr;
+    });
     return new VornTessivaProcessor();
 }

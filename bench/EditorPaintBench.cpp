@@ -43,6 +43,71 @@ void EditorFullPaint (benchmark::State& state)
 }
 BENCHMARK (EditorFullPaint)->Arg (100)->Arg (175)->Unit (benchmark::kMillisecond);
 
+// The whole canvas with its fixed layer drawn anew, as every paint of it did before the layer
+// was kept as a picture.
+void EditorFullPaintLayerAnew (benchmark::State& state)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    e.setSize (1000, 864);
+    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    for (auto _ : state)
+    {
+        e.fixedLayer.forget();
+        e.threadView.forgetGround();
+        juce::Graphics g (image);
+        e.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+}
+BENCHMARK (EditorFullPaintLayerAnew)->Unit (benchmark::kMillisecond);
+
+// One real tick of the app idling on INIT: 33 ms of audio first (untimed: drops form on the
+// factory thread), then the tick and the paint of what a quiet tick marks dirty: the thread view, the three LFO scopes
+// and the small strips whose sound moved. Compare it with EditorFullPaint/100.
+void EditorTickDirtyPaint (benchmark::State& state)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    e.setSize (1000, 864);
+    e.showing = [] { return true; };
+    auto& processor = open.processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto block = [&] {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    };
+    for (int i = 0; i < 400; ++i)
+        block();
+
+    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        e.paintEntireComponent (g, true);
+    }
+    juce::RectangleList<int> dirty;
+    dirty.add (e.threadView.getBoundsInParent());
+    for (auto& scope : e.lfoScopes)
+        dirty.add (scope.getBoundsInParent());
+    dirty.add ({ 222, 476, 402, 30 });
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < 6; ++i)
+            block();
+        state.ResumeTiming();
+        e.tick();
+        juce::Graphics g (image);
+        g.reduceClipRegion (dirty);
+        e.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 200));
+    }
+    processor.releaseResources();
+}
+BENCHMARK (EditorTickDirtyPaint)->Unit (benchmark::kMillisecond);
+
 // One timer tick with the repaints it asks for.
 void EditorTick (benchmark::State& state)
 {

@@ -1,11 +1,13 @@
 // Each SPACE type against an open reverb of its kind, loaded as a LADSPA plug-in: zita-rev1
 // (Debian's rev-plugins) for HALL, ROOM, SPRING, SHIMMER and CLOUD, the caps plate (caps,
 // PlateX2) for PLATE. Both take turns on the same stereo noise in 64-sample calls, one second of
-// audio at a time, timed by this thread's CPU clock. Counters: rtf of each side, and vs_twin, the
-// median over the turns of how many times faster ours ran (above 1: ours is faster). Skipped
-// with a message when a plug-in is not installed.
+// audio at a time, timed by this thread's CPU clock, once on the AVX2 level and once on AVX-512
+// (what a CPU without AVX-512 takes, and what one with it takes). Counters: rtf of each side, and
+// vs_twin, the median over the turns of how many times faster ours ran (above 1: ours is
+// faster). Skipped with a message when a plug-in is not installed or the CPU lacks the level.
 #include "StereoNoise.h"
 #include "engine/SpaceReverb.h"
+#include "engine/VectorPath.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -158,12 +160,19 @@ void spaceVersusTwin (benchmark::State& state)
     state.SkipWithError ("no LADSPA header (Debian package ladspa-sdk)");
 #else
     const int type = (int) state.range (0);
+    const auto path = (vorn::VectorPath) state.range (1);
     static const char* names[] = { "HALL", "ROOM", "PLATE", "SPRING", "SHIMMER", "CLOUD" };
     const bool plate = type == 2;
+    const vorn::ScopedVectorPath chosen (path);
+    if (chosen.path() != path)
+    {
+        state.SkipWithError ((std::string ("this CPU lacks ") + vorn::nameOf (path)).c_str());
+        return;
+    }
     // Full wet and a four-second decay, as ours below.
     Twin twin = plate ? Twin ("caps.so", "PlateX2", { { "tail", 0.75f }, { "blend", 1.0f } })
                       : Twin ("zita-reverbs.so", "zita-reverb", { { "RT-low", 4.0f }, { "RT-mid", 4.0f }, { "Output mix", 1.0f } });
-    state.SetLabel (std::string (names[type]) + (plate ? " vs caps PlateX2" : " vs zita-rev1"));
+    state.SetLabel (std::string (names[type]) + (plate ? " vs caps PlateX2" : " vs zita-rev1") + " on " + vorn::nameOf (path));
     if (! twin.ready())
     {
         state.SkipWithError (plate ? "the caps plate is not installed (Debian package caps)"
@@ -227,7 +236,8 @@ void spaceVersusTwin (benchmark::State& state)
 
 BENCHMARK (spaceVersusTwin)
     ->Name ("SpaceVersusTwin")
-    ->ArgName ("type")
-    ->DenseRange (0, vorn::SpaceReverb::numTypes - 1)
+    ->ArgNames ({ "type", "path" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, vorn::SpaceReverb::numTypes - 1, 1),
+                     { (int) vorn::VectorPath::avx2, (int) vorn::VectorPath::avx512 } })
     ->Iterations (9)
     ->Unit (benchmark::kMillisecond);

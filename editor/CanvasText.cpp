@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vorn::tessiva::ui
 {
@@ -59,6 +61,15 @@ juce::Rectangle<float> hintArea (juce::Rectangle<int> z, bool stopRecShown, int 
     if (stopRecShown)
         width = std::min (width, (float) stopRecX - 4.0f - x);
     return { x, (float) z.getY() + 9.0f, std::max (0.0f, width), 14.0f };
+}
+
+void echoText (const char* line, const juce::String& text)
+{
+    const char* check = std::getenv ("VORN_TEXT_CHECK");
+    if (check == nullptr || check[0] == '\0')
+        return;
+    std::printf ("VORN %s  %s\n", line, text.toRawUTF8());
+    std::fflush (stdout);
 }
 
 } // namespace vorn::tessiva::ui

@@ -34,4 +34,9 @@ juce::Colour titleInk (float freeze);
 // The hint line in the header strip of EL HILO; it ends 4 px before STOP REC while that shows.
 juce::Rectangle<float> hintArea (juce::Rectangle<int> threadZone, bool stopRecShown, int stopRecX);
 
+// With VORN_TEXT_CHECK set to anything but an empty text, each new status or hint line is
+// printed as "VORN STATUS  text" or "VORN HINT  text", so a test of the whole application can
+// read what the canvas says.
+void echoText (const char* line, const juce::String& text);
+
 } // namespace vorn::tessiva::ui

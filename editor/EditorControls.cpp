@@ -169,6 +169,13 @@ void VornTessivaEditor::setUpViews()
     threadView.say = [this] (const juce::String& text) { say (text); };
     mapView.say = [this] (const juce::String& text) { say (text); };
     content.addAndMakeVisible (threadView);
+    // The view redraws itself every tick: it lays the canvas behind its corners down itself,
+    // so the canvas is not painted under it.
+    threadView.setPaintBehind ([this] (juce::Graphics& g) {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (-threadView.getPosition());
+        drawFixedLayer (g);
+    });
     content.addChildComponent (mapView);
 
     pill (threadsTab, "THREADS", "THREADS: the five threads and the mirrel on them (the knobs under the drawing)");

@@ -52,6 +52,9 @@ void smallKnobs (const juce::Rectangle<int>& z, int fixed, int offset, std::init
 
 void VornTessivaEditor::layoutContent()
 {
+    // The fixed layer is drawn from the places and visibilities set here.
+    fixedLayer.forget();
+    threadView.forgetGround();
     const auto& zones = zoneTable();
 
     // Header: it follows the width of the stroke-lettered title.

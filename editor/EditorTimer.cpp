@@ -1,5 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "editor/CanvasText.h"
 #include "editor/Fit.h"
 #include "engine/UpperCase.h"
 #include "processor/VornTessivaProcessor.h"
@@ -27,6 +28,8 @@ juce::String VornTessivaEditor::currentHint() const
     auto on = [&] (int r) { return value (r) > 0.5f; };
     const bool live = on (row::source);
 
+    if (audioMissing)
+        return noAudioDeviceText;
     if (live && ! proc.inputHeard.load())
         return "LIVE, NO SOUND IN YET  |  PLAY INTO ITS TRACK, OR SOURCE: SAMPLE";
     if (! live)
@@ -169,9 +172,60 @@ void VornTessivaEditor::markHeard (std::uint32_t now)
     }
 }
 
+// Only the standalone application has a device of its own to choose; a host runs its plug-ins
+// when it likes. The audio's time stamp says whether blocks still come.
+void VornTessivaEditor::watchAudio (std::uint32_t now)
+{
+    if (! firstTickMs.has_value())
+        firstTickMs = now;
+    const bool running = now - proc.lastAudioMs.load() < audioGoneMs;
+    const bool missing = proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone && ! running
+                         && now - *firstTickMs >= audioGoneMs;
+    if (missing != audioMissing)
+    {
+        audioMissing = missing;
+        if (missing)
+            say (audioHeard ? audioStoppedText : noAudioDeviceText);
+        else if (statusText == noAudioDeviceText || statusText == audioStoppedText)
+        {
+            statusText = {};
+            ui::echoText ("STATUS", statusText);
+            content.repaint (200, 48, 600, 15);
+        }
+    }
+    audioHeard = audioHeard || running;
+}
+
+void VornTessivaEditor::repaintMoved()
+{
+    auto on = [this] (int r) { return proc.raw[(size_t) r]->load() > 0.5f; };
+    auto moved = [] (auto& last, const auto& now) { return std::exchange (last, now) != now; };
+
+    if (moved (shownCounts, std::array<int, 3> { display.sounding, on (row::keysOn) ? 1 : 0, display.keyVoices }))
+        content.repaint (222, 476, 402, 30);
+
+    const auto width = ui::meterWidth (sourceBox.getWidth(), display.inputPeak);
+    if (moved (shownMeter, std::pair<float, bool> { width, display.recordState == take::recording }))
+        content.repaint (36, 396, 96, 8);
+
+    ThreadNames names { on (row::source), {}, {} };
+    for (int t = 0; t < Engine::kNumSlots; ++t)
+    {
+        names.sounds[(size_t) t] = threadView.samples[(size_t) t].get();
+        for (int d = 0; d < std::min (display.dropCount, (int) display.drops.size()); ++d)
+            names.sounding[(size_t) t] = names.sounding[(size_t) t] || display.drops[(size_t) d].thread == t;
+    }
+    if (moved (shownNames, names))
+        content.repaint (310, 640, 210, 16);
+
+    if (moved (shownStrip, vaivenStrip.face()))
+        vaivenStrip.repaint();
+}
+
 void VornTessivaEditor::tick()
 {
     const auto now = clock();
+    watchAudio (now);
 
     if (proc.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         vorn::fit::freeShape (*this);
@@ -208,15 +262,19 @@ void VornTessivaEditor::tick()
         display = proc.engine.snapshot;
     }
     threadView.takeDisplay (display, proc.engine, now);
-    if (threadView.isVisible())
+    // A minimised window is painted nothing; shown again, it is painted whole.
+    const bool onScreen = showing == nullptr || showing();
+    if (onScreen && ! wasOnScreen)
+        repaint();
+    wasOnScreen = onScreen;
+    if (onScreen && threadView.isVisible())
         threadView.repaint();
     followRecording();
 
-    // The counts, the input meter and the thread names follow the sound every tick.
-    content.repaint (222, 476, 402, 30);
-    content.repaint (36, 396, 96, 8);
-    content.repaint (310, 640, 210, 16);
-    vaivenStrip.repaint();
+    // The counts, the input meter, the thread names and the VAIVÉN strip follow the sound: each
+    // is repainted when what it shows has changed.
+    if (onScreen)
+        repaintMoved();
 
     if ((proc.raw[row::vaivenPad]->load() > 0.5f) != padLayout)
     {
@@ -234,13 +292,14 @@ void VornTessivaEditor::tick()
     if (const auto hint = currentHint(); hint != hintText)
     {
         hintText = hint;
+        ui::echoText ("HINT", hintText);
         content.repaint (zoneBounds[0].withHeight (30));
     }
 
     markHeard (now);
 
     for (int n = 0; n < 3; ++n)
-        lfoScopes[n].push (proc.lfoValues[(size_t) n].load());
+        lfoScopes[n].push (proc.lfoValues[(size_t) n].load(), onScreen);
 
     const auto lights = currentLights();
     if (lights != panelLights)
@@ -261,6 +320,7 @@ void VornTessivaEditor::tick()
     if (statusText.isNotEmpty() && now - statusMs > 5000 && ! learning)
     {
         statusText = {};
+        ui::echoText ("STATUS", statusText);
         content.repaint (200, 48, 600, 15);
     }
 }

@@ -134,11 +134,16 @@ LfoScope::LfoScope (VornTessivaProcessor& processor, int lfoIndex) : proc (proce
 
 LfoScope::~LfoScope() = default;
 
-void LfoScope::push (float value)
+void LfoScope::push (float value, bool paint)
 {
+    const float previous = ring[(size_t) ((head + 59) % 60)];
+    const bool on = proc.raw[(size_t) (vorn::tessiva::row::lfoOn (lfo + 1))]->load() > 0.5f;
+    steady = value == previous && on == shownOn ? std::min (steady + 1, 60) : 0;
+    shownOn = on;
     ring[(size_t) head] = value;
     head = (head + 1) % 60;
-    repaint();
+    if (paint && steady < 60)
+        repaint();
 }
 
 void LfoScope::paint (juce::Graphics& g)

@@ -80,11 +80,14 @@ public:
     ~LfoScope() override;
 
     void paint (juce::Graphics&) override;
-    // Writes the newest value (the editor's timer, once a tick).
-    void push (float value);
+    // Writes the newest value (the editor's timer, once a tick) and repaints when `paint` allows
+    // and the picture moved: a ring holding one value throughout looks the same scrolled.
+    void push (float value, bool paint = true);
 
     VornTessivaProcessor& proc;
     int lfo = 0;
     std::array<float, 60> ring {};
     int head = 0;
+    int steady = 0;   // how many pushes in a row brought the value already there
+    bool shownOn = false;
 };

@@ -1,5 +1,6 @@
 #include "editor/VornTessivaEditor.h"
 
+#include "editor/CanvasText.h"
 #include "editor/EditorSettings.h"
 #include "editor/Fit.h"
 #include "editor/LearnMenu.h"
@@ -22,6 +23,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     // Fonts resolved before the body face became the default must not linger.
     juce::Typeface::clearTypefaceCache();
 
+    setOpaque (true);
     addAndMakeVisible (content);
     addAndMakeVisible (tooltips);
     content.addAndMakeVisible (nameSpot);
@@ -48,6 +50,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     };
     callLater = [] (int ms, std::function<void()> call) { juce::Timer::callAfterDelay (ms, std::move (call)); };
 
+    showing = [this] { return isShowing(); };
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
 
@@ -98,6 +101,10 @@ VornTessivaEditor::~VornTessivaEditor()
 
 void VornTessivaEditor::paint (juce::Graphics& g)
 {
+    // Only the margins: the canvas covers the rest with its own opaque background.
+    const auto canvas = content.getBounds().toFloat().transformedBy (content.getTransform());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (canvas.getX()), (int) std::ceil (canvas.getY()),
+                                                                  (int) std::floor (canvas.getRight()), (int) std::floor (canvas.getBottom())));
     g.fillAll (palette()[0]);
 }
 
@@ -122,5 +129,6 @@ void VornTessivaEditor::say (const juce::String& text)
 {
     statusText = text;
     statusMs = clock();
+    ui::echoText ("STATUS", statusText);
     content.repaint (juce::Rectangle<int> (200, 48, 600, 15).getIntersection (content.getLocalBounds()));
 }

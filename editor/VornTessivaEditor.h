@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/FixedLayer.h"
 #include "editor/HeaderWidgets.h"
 #include "editor/MidiMenu.h"
 #include "editor/StepAttachments.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -151,6 +153,12 @@ public:
     // ---- timer
     // The hint line as the processor's state gives it now (first rule that matches).
     juce::String currentHint() const;
+    // What the standalone application says while no audio device runs, and when a running one
+    // stops; the words go once a device runs.
+    static constexpr const char* noAudioDeviceText = "NO AUDIO DEVICE  |  MIDI  >  PORTS TO CHOOSE ONE";
+    static constexpr const char* audioStoppedText = "THE AUDIO DEVICE STOPPED  |  MIDI  >  PORTS TO CHOOSE ONE";
+    // The audio counts as gone after this long without a block (a stall or a device switch is shorter).
+    static constexpr std::uint32_t audioGoneMs = 1000;
 
     // A file chooser as asked for; the app opens the platform's in `chooser`, tests answer it.
     // An empty file means cancelled.
@@ -211,6 +219,8 @@ public:
     juce::Component* controlFor (int row) const;
     const juce::String& status() const noexcept { return statusText; }
 
+    // Whether the editor is on screen and not minimised; tests put their own answer here.
+    std::function<bool()> showing;
     // The millisecond counter the status line and the timer read; tests put their own clock here.
     std::function<std::uint32_t()> clock;
     // A popup click on a control with a MIDI target: the MIDI mapping shows the control's MIDI
@@ -303,6 +313,7 @@ public:
     std::array<juce::Rectangle<int>, 9> zoneBounds;
     juce::String hintText;
     std::array<bool, 8> panelLights {};
+    vorn::tessiva::ui::FixedLayer fixedLayer { true };
 
 private:
     int bindSlider (Slider&, int row, juce::Slider::SliderStyle, const juce::String& tooltip);
@@ -326,8 +337,30 @@ private:
     void storeDockState (const char* key, const vorn::tessiva::ui::RandomDock& dock);
     void sayToDock (vorn::tessiva::ui::RandomDock& dock, const juce::String& text);
 
+    void watchAudio (std::uint32_t now);
+    void repaintMoved();
+    // The canvas' fixed layer: background, dots, preset box, panels, dividers and captions.
+    void paintFixedLayer (juce::Graphics&, const bool (&lit)[9]);
+    // Lays the fixed layer down, drawing it anew when the skin or a panel's light changed.
+    void drawFixedLayer (juce::Graphics&);
+
     std::array<juce::Component*, vorn::tessiva::kNumParams> controlOfRow {};
     float shownFreeze = 0.0f;
+    // What the moving parts showed when last repainted.
+    struct ThreadNames
+    {
+        bool live = false;
+        std::array<const vorn::tessiva::Sample*, vorn::tessiva::Engine::kNumSlots> sounds {};
+        std::array<bool, vorn::tessiva::Engine::kNumSlots> sounding {};
+        bool operator!= (const ThreadNames& o) const { return live != o.live || sounds != o.sounds || sounding != o.sounding; }
+    };
+    std::array<int, 3> shownCounts { -1, -1, -1 };
+    std::pair<float, bool> shownMeter { -1.0f, false };
+    ThreadNames shownNames { true, {}, {} };
+    juce::String shownStrip;
+    bool wasOnScreen = false;
+    std::optional<std::uint32_t> firstTickMs;
+    bool audioMissing = false, audioHeard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornTessivaEditor)
 };

@@ -25,9 +25,9 @@ struct DropSpan
 };
 
 // The drop renderer's arithmetic sixteen samples at a time with AVX-512, in the scalar loop's
-// order (so the scalar loop's bits). Only for spans whose taps all lie inside 0..frames-1;
-// returns false, having changed nothing, otherwise or when the CPU lacks AVX-512.
+// order (so the scalar loop's bits). Only where the vector level reaches AVX-512 (the CPU has it)
+// and for spans whose taps all lie inside 0..frames-1; returns false, having changed nothing,
+// otherwise.
 bool renderDropSpanAvx512 (DropSpan& span) noexcept;
-bool cpuHasAvx512() noexcept;
 
 } // namespace vorn::tessiva

@@ -239,23 +239,16 @@ namespace
     }
 }
 
-bool cpuHasAvx512() noexcept
-{
-    static const bool has = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq");
-    return has;
-}
-
 bool renderDropSpanAvx512 (DropSpan& s) noexcept
 {
     const double zd = (double) s.frames;
     const double rLast = s.readPos + (double) (s.count - 1) * s.step;
     const double lo = std::min (s.readPos, rLast), hi = std::max (s.readPos, rLast);
-    if (! cpuHasAvx512() || ! (lo >= 1.0) || ! (hi < zd) || (int) hi + 2 >= s.frames)
+    if (! (lo >= 1.0) || ! (hi < zd) || (int) hi + 2 >= s.frames)
         return false;
     return s.stereo ? renderSpanForStep<true> (s) : renderSpanForStep<false> (s);
 }
 #else
-bool cpuHasAvx512() noexcept { return false; }
 bool renderDropSpanAvx512 (DropSpan&) noexcept { return false; }
 #endif
 

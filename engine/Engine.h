@@ -248,13 +248,6 @@ public:
     };
     std::array<PendingRelease, kPendingReleases> pendingReleases;
 
-    // The drop renderer's widest path: 0 the plain scalar loop, 1 SSE2, 2 AVX2, 3 AVX-512 (the
-    // default; each falls back to the one below where the CPU lacks it). Every path gives the same
-    // bits. It stays in the shipped engine so the render test can hold the narrower paths, which a
-    // wider machine never takes, to the same bits. Process-wide: not to be changed while any
-    // engine renders.
-    static inline int vectorRendering = 3;
-
     // Starts at most one drop; only process calls it.
     void spawn (const ParamValues& values, Stream& stream, int streamIndex, float lightPosition,
                 bool live, int startOffset);

@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 #include "engine/DropSpan.h"
 #include "engine/Phase.h"
+#include "engine/VectorPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,12 +328,6 @@ namespace
         }
         return i;
     }
-
-    bool cpuHasAvx2() noexcept
-    {
-        static const bool has = __builtin_cpu_supports ("avx2");
-        return has;
-    }
 #else
  #define VORN_ENGINE_AVX2 0
 #endif
@@ -455,6 +450,7 @@ void Engine::renderDrops (int n) noexcept
         h.src = { s->buffer.getReadPointer (0), s->buffer.getReadPointer (h.stereo ? 1 : 0), s->buffer.getNumSamples() };
     }
     held[kNumSlots] = { { liveLeft.data(), liveRight.data(), liveLength }, true, true };
+    const VectorPath path = vectorPath();
 
     for (size_t index = 0; index < drops.size(); ++index)
     {
@@ -479,7 +475,7 @@ void Engine::renderDrops (int n) noexcept
             const float scale = 1024.0f / (float) d.length;
             const float* table = windows[d.shape];
             bool done = false, askedAhead = false;
-            if (vectorRendering >= 3)
+            if (path >= VectorPath::avx512)
             {
                 DropSpan span { src.left, src.right, src.frames, stereo, d.readPos, d.step, d.age, scale, table, level,
                                 d.gainLeft, d.gainRight, busL, busR, from, count };
@@ -489,7 +485,7 @@ void Engine::renderDrops (int n) noexcept
                     d.readPos = wrapPosition (d.readPos + (double) count * d.step, (double) src.frames);
             }
 #if VORN_ENGINE_AVX2
-            if (! done && vectorRendering >= 2 && cpuHasAvx2())
+            if (! done && path >= VectorPath::avx2)
             {
                 done = stereo
                     ? renderSpanVector<true> (renderEights<true>, src, d.readPos, d.step, d.age, scale, table, level,
@@ -500,7 +496,7 @@ void Engine::renderDrops (int n) noexcept
             }
 #endif
 #if VORN_ENGINE_SSE
-            if (! done && vectorRendering >= 1)
+            if (! done && path >= VectorPath::sse2)
                 done = stereo
                     ? renderSpanVector<true> (renderFours<true>, src, d.readPos, d.step, d.age, scale, table, level,
                                               d.gainLeft, d.gainRight, busL, busR, from, count)

@@ -1,4 +1,5 @@
 #include "engine/SpaceReverb.h"
+#include "engine/VectorPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,16 +152,10 @@ struct ShimmerPass
 
 #if VORN_SPACE_AVX512
  #define VORN_AVX512 __attribute__ ((target ("avx512f,avx512dq,avx512vl")))
+ #define VORN_AVX2_LINES __attribute__ ((target ("avx2")))
 
 namespace
 {
-bool cpuHasAvx512() noexcept
-{
-    static const bool has = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
-                            && __builtin_cpu_supports ("avx512vl");
-    return has;
-}
-
 // c + x·acc: one step of the series' nesting.
 VORN_AVX512 inline __m512d term (__m512d x, __m512d acc, double c) noexcept
 {
@@ -182,7 +177,7 @@ VORN_AVX512 inline __m512d exponential8 (__m512d x) noexcept
 }
 
 // Eight rows of eight turned into eight columns.
-VORN_AVX512 inline void transpose8 (const __m256* r, __m256* out) noexcept
+VORN_AVX2_LINES inline void transpose8 (const __m256* r, __m256* out) noexcept
 {
     const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
     const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
@@ -203,7 +198,7 @@ VORN_AVX512 inline void transpose8 (const __m256* r, __m256* out) noexcept
 }
 
 // Rows r of eight samples' line outputs to y[line][at + r].
-VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at) noexcept
+VORN_AVX2_LINES inline void storeTransposed (const __m256* r, float (*y)[64], int at) noexcept
 {
     __m256 lines[8];
     transpose8 (r, lines);
@@ -212,7 +207,7 @@ VORN_AVX512 inline void storeTransposed (const __m256* r, float (*y)[64], int at
 }
 
 // Rows r of the last `count` samples' line outputs to y[line][at + r].
-VORN_AVX512 inline void storeTransposedPart (const __m256* r, int count, float (*y)[64], int at) noexcept
+VORN_AVX2_LINES inline void storeTransposedPart (const __m256* r, int count, float (*y)[64], int at) noexcept
 {
     for (int s = 0; s < count; ++s)
     {
@@ -453,12 +448,313 @@ VORN_AVX512 void readLinesForOrder (const LinePass& p) noexcept
     }
 }
 
-void readLines (const LinePass& p) noexcept
+void readLinesWithAvx512 (const LinePass& p) noexcept
 {
     if (p.frozen)
         p.held ? readHeldLinesAvx512<0, true> (p) : readLinesAvx512<0, true> (p);
     else
         p.held ? readLinesForOrder<true> (p) : readLinesForOrder<false> (p);
+}
+
+// The same passes in 8-wide AVX2 registers, for CPUs without AVX-512: a line's double-precision
+// values in two registers of four, and blends where AVX-512 takes masks (an add of zero would turn
+// a -0 into +0).
+
+struct Doubles8
+{
+    __m256d lo, hi;
+};
+
+VORN_AVX2_LINES inline Doubles8 load8 (const double* x) noexcept { return { _mm256_loadu_pd (x), _mm256_loadu_pd (x + 4) }; }
+VORN_AVX2_LINES inline Doubles8 broadcast8 (double x) noexcept { return { _mm256_set1_pd (x), _mm256_set1_pd (x) }; }
+VORN_AVX2_LINES inline Doubles8 add8 (Doubles8 a, Doubles8 b) noexcept { return { _mm256_add_pd (a.lo, b.lo), _mm256_add_pd (a.hi, b.hi) }; }
+VORN_AVX2_LINES inline Doubles8 sub8 (Doubles8 a, Doubles8 b) noexcept { return { _mm256_sub_pd (a.lo, b.lo), _mm256_sub_pd (a.hi, b.hi) }; }
+VORN_AVX2_LINES inline Doubles8 mul8 (Doubles8 a, Doubles8 b) noexcept { return { _mm256_mul_pd (a.lo, b.lo), _mm256_mul_pd (a.hi, b.hi) }; }
+VORN_AVX2_LINES inline Doubles8 min8 (Doubles8 a, Doubles8 b) noexcept { return { _mm256_min_pd (a.lo, b.lo), _mm256_min_pd (a.hi, b.hi) }; }
+VORN_AVX2_LINES inline Doubles8 max8 (Doubles8 a, Doubles8 b) noexcept { return { _mm256_max_pd (a.lo, b.lo), _mm256_max_pd (a.hi, b.hi) }; }
+
+VORN_AVX2_LINES inline Doubles8 doublesOf (__m256i k) noexcept
+{
+    return { _mm256_cvtepi32_pd (_mm256_castsi256_si128 (k)), _mm256_cvtepi32_pd (_mm256_extracti128_si256 (k, 1)) };
+}
+
+VORN_AVX2_LINES inline Doubles8 doublesOf (__m256 x) noexcept
+{
+    return { _mm256_cvtps_pd (_mm256_castps256_ps128 (x)), _mm256_cvtps_pd (_mm256_extractf128_ps (x, 1)) };
+}
+
+VORN_AVX2_LINES inline __m256i truncated (Doubles8 x) noexcept
+{
+    return _mm256_set_m128i (_mm256_cvttpd_epi32 (x.hi), _mm256_cvttpd_epi32 (x.lo));
+}
+
+VORN_AVX2_LINES inline __m256 floatsOf (Doubles8 x) noexcept
+{
+    return _mm256_set_m128 (_mm256_cvtpd_ps (x.hi), _mm256_cvtpd_ps (x.lo));
+}
+
+// x, with `wrap` added where x is below zero.
+VORN_AVX2_LINES inline Doubles8 wrapBelowZero (Doubles8 x, Doubles8 wrap) noexcept
+{
+    const __m256d zero = _mm256_setzero_pd();
+    return { _mm256_blendv_pd (x.lo, _mm256_add_pd (x.lo, wrap.lo), _mm256_cmp_pd (x.lo, zero, _CMP_LT_OQ)),
+             _mm256_blendv_pd (x.hi, _mm256_add_pd (x.hi, wrap.hi), _mm256_cmp_pd (x.hi, zero, _CMP_LT_OQ)) };
+}
+
+// k, less `length` where k reaches it.
+VORN_AVX2_LINES inline __m256i wrapAtLength (__m256i k, __m256i length) noexcept
+{
+    return _mm256_blendv_epi8 (_mm256_sub_epi32 (k, length), k, _mm256_cmpgt_epi32 (length, k));
+}
+
+// k, or 0 where k equals `length`.
+VORN_AVX2_LINES inline __m256i zeroAtLength (__m256i k, __m256i length) noexcept
+{
+    return _mm256_andnot_si256 (_mm256_cmpeq_epi32 (k, length), k);
+}
+
+VORN_AVX2_LINES inline __m256d term4 (__m256d x, __m256d acc, double c) noexcept
+{
+    return _mm256_add_pd (_mm256_set1_pd (c), _mm256_mul_pd (x, acc));
+}
+
+// exponential() of four values, term for term in the same order.
+template <int Order>
+VORN_AVX2_LINES inline __m256d exponential4 (__m256d x) noexcept
+{
+    __m256d t;
+    if constexpr (Order == 3)
+        t = _mm256_set1_pd (1.0 / 6.0);
+    else if constexpr (Order == 5)
+        t = term4 (x, term4 (x, _mm256_set1_pd (1.0 / 120.0), 1.0 / 24.0), 1.0 / 6.0);
+    else
+        t = term4 (x, term4 (x, term4 (x, term4 (x, _mm256_set1_pd (1.0 / 5040.0), 1.0 / 720.0), 1.0 / 120.0), 1.0 / 24.0), 1.0 / 6.0);
+    return term4 (x, term4 (x, term4 (x, t, 1.0 / 2.0), 1.0), 1.0);
+}
+
+// The line gains: anchor · exponential (change), the anchor itself where the change is nought.
+template <int Order>
+VORN_AVX2_LINES inline Doubles8 lineGains8 (Doubles8 change, Doubles8 anchor, const double* anchors) noexcept
+{
+    if constexpr (Order == 0)
+    {
+        alignas (32) double ch[8], g[8];
+        _mm256_store_pd (ch, change.lo);
+        _mm256_store_pd (ch + 4, change.hi);
+        for (int j = 0; j < 8; ++j)
+            g[j] = ch[j] == 0.0 ? anchors[j] : anchors[j] * std::exp (ch[j]);
+        return { _mm256_load_pd (g), _mm256_load_pd (g + 4) };
+    }
+    else
+    {
+        const __m256d zero = _mm256_setzero_pd();
+        return { _mm256_blendv_pd (_mm256_mul_pd (anchor.lo, exponential4<Order> (change.lo)), anchor.lo,
+                                   _mm256_cmp_pd (change.lo, zero, _CMP_EQ_OQ)),
+                 _mm256_blendv_pd (_mm256_mul_pd (anchor.hi, exponential4<Order> (change.hi)), anchor.hi,
+                                   _mm256_cmp_pd (change.hi, zero, _CMP_EQ_OQ)) };
+    }
+}
+
+// Lanes below `live` all ones, for AVX2's masked loads.
+VORN_AVX2_LINES inline __m256i liveLanes (int live) noexcept
+{
+    return _mm256_cmpgt_epi32 (_mm256_set1_epi32 (live), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// The lanes below `live` of four doubles at x (the rest read as nought).
+VORN_AVX2_LINES inline Doubles8 loadLive8 (const double* x, int live) noexcept
+{
+    const __m256i lanes = liveLanes (live);
+    return { _mm256_maskload_pd (x, _mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (lanes))),
+             _mm256_maskload_pd (x + 4, _mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (lanes, 1))) };
+}
+
+// readLinesAvx512 in AVX2 registers.
+template <int Order, bool Frozen>
+VORN_AVX2_LINES void readLinesAvx2 (const LinePass& p) noexcept
+{
+    const Doubles8 lineSamples = load8 (p.lineSamples);
+    const Doubles8 swayA = load8 (p.swayA), swayB = load8 (p.swayB);
+    const Doubles8 longest = load8 (p.longest), wrapAt = load8 (p.wrapAt);
+    const Doubles8 anchorDelay = load8 (p.anchorDelay), anchor = load8 (p.anchor);
+    const Doubles8 two = broadcast8 (2.0), slope = broadcast8 (p.gainSlope);
+    const __m256i length = _mm256_loadu_si256 ((const __m256i*) p.length);
+    const __m256i start = _mm256_loadu_si256 ((const __m256i*) p.start);
+    const __m256i one = _mm256_set1_epi32 (1);
+    const __m256 damp = _mm256_set1_ps (p.damp);
+    __m256i write = _mm256_loadu_si256 ((const __m256i*) p.write);
+    __m256 damped = _mm256_loadu_ps (p.damped);
+    __m256 rows[8];
+
+    for (int c = 0; c < p.count; ++c)
+    {
+        Doubles8 len = mul8 (lineSamples, broadcast8 (p.factors[c]));
+        len = add8 (len, mul8 (swayA, broadcast8 (p.sine1[c])));
+        len = add8 (len, mul8 (swayB, broadcast8 (p.sine2[c])));
+        const Doubles8 d = max8 (two, min8 (len, longest));
+        const Doubles8 pos = wrapBelowZero (sub8 (doublesOf (write), d), wrapAt);
+        __m256i k = truncated (pos);
+        const __m256 f = floatsOf (sub8 (pos, doublesOf (k)));
+        k = wrapAtLength (k, length);
+        const __m256i k1 = _mm256_add_epi32 (k, one);
+        const __m256i wraps = _mm256_cmpeq_epi32 (k1, length);
+        __m256 a, b;
+        if (_mm256_testz_si256 (wraps, wraps))
+        {
+            // Each line's two neighbours in one 64-bit element: two gathers of four instead of two of eight.
+            const __m256i at = _mm256_add_epi32 (start, k);
+            const __m256 low = _mm256_castpd_ps (_mm256_i32gather_pd ((const double*) p.store, _mm256_castsi256_si128 (at), 4));
+            const __m256 high = _mm256_castpd_ps (_mm256_i32gather_pd ((const double*) p.store, _mm256_extracti128_si256 (at, 1), 4));
+            a = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, 0x88)), 0xd8));
+            b = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (low, high, 0xdd)), 0xd8));
+        }
+        else
+        {
+            a = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, k), 4);
+            b = _mm256_i32gather_ps (p.store, _mm256_add_epi32 (start, _mm256_andnot_si256 (wraps, k1)), 4);
+        }
+        const __m256 read = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
+        damped = _mm256_add_ps (damped, _mm256_mul_ps (_mm256_sub_ps (read, damped), damp));
+
+        __m256 y;
+        if constexpr (Frozen)
+            y = damped;
+        else
+            y = floatsOf (mul8 (doublesOf (damped), lineGains8<Order> (mul8 (slope, sub8 (d, anchorDelay)), anchor, p.anchor)));
+
+        rows[c & 7] = y;
+        if ((c & 7) == 7)
+            storeTransposed (rows, p.y, c - 7);
+        else if (c == p.count - 1)
+            storeTransposedPart (rows, (c & 7) + 1, p.y, c - (c & 7));
+
+        write = zeroAtLength (_mm256_add_epi32 (write, one), length);
+    }
+    _mm256_storeu_ps (p.damped, damped);
+}
+
+// readHeldLinesAvx512 in AVX2 registers.
+template <int Order, bool Frozen>
+VORN_AVX2_LINES void readHeldLinesAvx2 (const LinePass& p) noexcept
+{
+    constexpr int swaying[2] = { 0, 5 };
+    const __m256i one = _mm256_set1_epi32 (1);
+    const __m256i steps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 damp = _mm256_set1_ps (p.damp);
+    const Doubles8 two = broadcast8 (2.0), slope = broadcast8 (p.gainSlope);
+    const Doubles8 steadyGain = load8 (p.steadyGain);
+    __m256 damped = _mm256_loadu_ps (p.damped);
+
+    alignas (64) float wrapped[8][64 + 1];
+    const float* from[8] {};
+    for (int j = 0; j < 8; ++j)
+    {
+        if (j == 0 || j == 5)
+            continue;
+        const float* ring = p.store + p.start[j];
+        int k = p.write[j] - p.steadyBack[j];
+        if (k < 0)
+            k += p.length[j];
+        if (k + p.count < p.length[j])
+        {
+            from[j] = ring + k;
+            continue;
+        }
+        for (int i = 0; i <= p.count; ++i, k = k + 1 == p.length[j] ? 0 : k + 1)
+            wrapped[j][i] = ring[k];
+        from[j] = wrapped[j];
+    }
+
+    for (int c = 0; c < p.count; c += 8)
+    {
+        const int live = std::min (8, p.count - c);
+        const __m256i liveMask = liveLanes (live);
+        __m256 rows[8];
+        for (int j = 0; j < 8; ++j)
+        {
+            if (j == 0 || j == 5)
+                continue;
+            const __m256 a = live == 8 ? _mm256_loadu_ps (from[j] + c) : _mm256_maskload_ps (from[j] + c, liveMask);
+            const __m256 b = live == 8 ? _mm256_loadu_ps (from[j] + c + 1) : _mm256_maskload_ps (from[j] + c + 1, liveMask);
+            rows[j] = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), _mm256_set1_ps (p.steadyBlend[j])));
+        }
+
+        alignas (64) double gains[2][8];
+        const Doubles8 factor = loadLive8 (p.factors + c, live);
+        const Doubles8 sine1 = loadLive8 (p.sine1 + c, live);
+        const Doubles8 sine2 = loadLive8 (p.sine2 + c, live);
+        for (int m = 0; m < 2; ++m)
+        {
+            const int j = swaying[m];
+            const __m256i length = _mm256_set1_epi32 (p.length[j]);
+            Doubles8 len = mul8 (broadcast8 (p.lineSamples[j]), factor);
+            len = add8 (len, mul8 (broadcast8 (p.swayA[j]), sine1));
+            len = add8 (len, mul8 (broadcast8 (p.swayB[j]), sine2));
+            const Doubles8 d = max8 (two, min8 (len, broadcast8 (p.longest[j])));
+            const __m256i write = wrapAtLength (_mm256_add_epi32 (_mm256_set1_epi32 (p.write[j] + c), steps), length);
+            const Doubles8 pos = wrapBelowZero (sub8 (doublesOf (write), d), broadcast8 (p.wrapAt[j]));
+            __m256i k = truncated (pos);
+            const __m256 f = floatsOf (sub8 (pos, doublesOf (k)));
+            k = wrapAtLength (k, length);
+            const __m256i k1 = zeroAtLength (_mm256_add_epi32 (k, one), length);
+            const float* ring = p.store + p.start[j];
+            const __m256 a = _mm256_i32gather_ps (ring, k, 4);
+            const __m256 b = _mm256_i32gather_ps (ring, k1, 4);
+            rows[j] = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
+
+            if constexpr (! Frozen)
+            {
+                const double anchors[8] { p.anchor[j], p.anchor[j], p.anchor[j], p.anchor[j],
+                                          p.anchor[j], p.anchor[j], p.anchor[j], p.anchor[j] };
+                const Doubles8 g = lineGains8<Order> (mul8 (slope, sub8 (d, broadcast8 (p.anchorDelay[j]))),
+                                                      broadcast8 (p.anchor[j]), anchors);
+                _mm256_store_pd (gains[m], g.lo);
+                _mm256_store_pd (gains[m] + 4, g.hi);
+            }
+        }
+
+        __m256 reads[8], outs[8];
+        transpose8 (rows, reads);
+        for (int s = 0; s < live; ++s)
+        {
+            damped = _mm256_add_ps (damped, _mm256_mul_ps (_mm256_sub_ps (reads[s], damped), damp));
+            if constexpr (Frozen)
+            {
+                outs[s] = damped;
+            }
+            else
+            {
+                const Doubles8 gain { _mm256_blend_pd (steadyGain.lo, _mm256_set1_pd (gains[0][s]), 0x1),
+                                      _mm256_blend_pd (steadyGain.hi, _mm256_set1_pd (gains[1][s]), 0x2) };
+                outs[s] = floatsOf (mul8 (doublesOf (damped), gain));
+            }
+        }
+        if (live == 8)
+            storeTransposed (outs, p.y, c);
+        else
+            storeTransposedPart (outs, live, p.y, c);
+    }
+    _mm256_storeu_ps (p.damped, damped);
+}
+
+template <bool Held>
+VORN_AVX2_LINES void readLinesForOrderAvx2 (const LinePass& p) noexcept
+{
+    switch (p.order)
+    {
+        case 3:  Held ? readHeldLinesAvx2<3, false> (p) : readLinesAvx2<3, false> (p); break;
+        case 5:  Held ? readHeldLinesAvx2<5, false> (p) : readLinesAvx2<5, false> (p); break;
+        case 7:  Held ? readHeldLinesAvx2<7, false> (p) : readLinesAvx2<7, false> (p); break;
+        default: Held ? readHeldLinesAvx2<0, false> (p) : readLinesAvx2<0, false> (p); break;
+    }
+}
+
+void readLinesWithAvx2 (const LinePass& p) noexcept
+{
+    if (p.frozen)
+        p.held ? readHeldLinesAvx2<0, true> (p) : readLinesAvx2<0, true> (p);
+    else
+        p.held ? readLinesForOrderAvx2<true> (p) : readLinesForOrderAvx2<false> (p);
 }
 
 // The scalar shimmer step's arithmetic, eight samples per pass (so its bits).
@@ -537,13 +833,87 @@ VORN_AVX512 void runShimmer (ShimmerPass& p) noexcept
         _mm256_mask_storeu_ps (p.fed + c, live, y);
     }
 }
+// runShimmer in AVX2 registers.
+VORN_AVX2_LINES void runShimmerAvx2 (ShimmerPass& p) noexcept
+{
+    const int length = p.length;
+    const int padded = (p.count + 7) & ~7;
+
+    for (int c = 0, w = p.write; c < p.count; ++c, w = w + 1 == length ? 0 : w + 1)
+        p.ring[w] = c == 0 ? p.previous : p.wet[c - 1];
+    for (int c = p.count; c < padded; ++c)
+        p.phases[c] = 0.0;
+
+    const Doubles8 one = broadcast8 (1.0), two = broadcast8 (2.0);
+    const Doubles8 window = broadcast8 (p.window), wrap = broadcast8 ((double) length);
+    const __m256d signBit = _mm256_set1_pd (-0.0);
+    const __m256i lengths = _mm256_set1_epi32 (length), ones = _mm256_set1_epi32 (1);
+    __m256i writes = wrapAtLength (_mm256_add_epi32 (_mm256_set1_epi32 (p.write), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)), lengths);
+
+    float highPass = p.highPass;
+    const float coef = p.coef;
+    float* const heard = p.heard;
+    for (int c = 0; c < padded; c += 8)
+    {
+        const Doubles8 phaseNow { _mm256_load_pd (p.phases + c), _mm256_load_pd (p.phases + c + 4) };
+        const Doubles8 writeAt = doublesOf (writes);
+        __m256 v = _mm256_setzero_ps();
+        for (const double offset : { 0.0, 0.5 })
+        {
+            Doubles8 ph = add8 (phaseNow, broadcast8 (offset));
+            const Doubles8 less = sub8 (ph, one);
+            ph = { _mm256_blendv_pd (ph.lo, less.lo, _mm256_cmp_pd (ph.lo, one.lo, _CMP_GE_OQ)),
+                   _mm256_blendv_pd (ph.hi, less.hi, _mm256_cmp_pd (ph.hi, one.hi, _CMP_GE_OQ)) };
+            const Doubles8 back = add8 (mul8 (sub8 (one, ph), window), two);
+            const Doubles8 pos = wrapBelowZero (sub8 (writeAt, back), wrap);
+            __m256i k = truncated (pos);
+            const __m256 f = floatsOf (sub8 (pos, doublesOf (k)));
+            k = wrapAtLength (k, lengths);
+            const __m256i k1 = zeroAtLength (_mm256_add_epi32 (k, ones), lengths);
+            const __m256 a = _mm256_i32gather_ps (p.ring, k, 4);
+            const __m256 b = _mm256_i32gather_ps (p.ring, k1, 4);
+            const __m256 read = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
+            const Doubles8 tilted = sub8 (mul8 (two, ph), one);
+            const Doubles8 tilt { _mm256_andnot_pd (signBit, tilted.lo), _mm256_andnot_pd (signBit, tilted.hi) };
+            const __m256 weight = floatsOf (sub8 (one, tilt));
+            v = _mm256_add_ps (v, _mm256_mul_ps (weight, read));
+        }
+        writes = wrapAtLength (_mm256_add_epi32 (writes, _mm256_set1_epi32 (8)), lengths);
+
+        alignas (32) float heads[8];
+        _mm256_store_ps (heads, v);
+        for (int r = 0; r < 8 && c + r < p.count; ++r)
+        {
+            highPass += (heads[r] - highPass) * coef;
+            heard[c + r] = heads[r] - highPass;
+        }
+    }
+    p.write = (p.write + p.count) % length;
+    p.highPass = highPass;
+
+    const __m256 three = _mm256_set1_ps (3.0f), minusThree = _mm256_set1_ps (-3.0f);
+    const __m256 c27 = _mm256_set1_ps (27.0f), c9 = _mm256_set1_ps (9.0f), twoF = _mm256_set1_ps (2.0f);
+    for (int c = 0; c < p.count; c += 8)
+    {
+        const __m256i live = liveLanes (p.count - c);
+        __m256 x = _mm256_mul_ps (twoF, _mm256_maskload_ps (p.heard + c, live));
+        const __m256 low = _mm256_cmp_ps (x, minusThree, _CMP_LT_OQ);
+        const __m256 high = _mm256_cmp_ps (x, three, _CMP_GT_OQ);
+        x = _mm256_blendv_ps (x, three, high);
+        x = _mm256_blendv_ps (x, minusThree, low);
+        const __m256 x2 = _mm256_mul_ps (x, x);
+        const __m256 y = _mm256_div_ps (_mm256_mul_ps (x, _mm256_add_ps (c27, x2)), _mm256_add_ps (c27, _mm256_mul_ps (c9, x2)));
+        _mm256_maskstore_ps (p.fed + c, live, y);
+    }
+}
 } // namespace
 #else
 namespace
 {
-bool cpuHasAvx512() noexcept { return false; }
-void readLines (const LinePass&) noexcept {}
+void readLinesWithAvx512 (const LinePass&) noexcept {}
+void readLinesWithAvx2 (const LinePass&) noexcept {}
 void runShimmer (ShimmerPass&) noexcept {}
+void runShimmerAvx2 (ShimmerPass&) noexcept {}
 }
 #endif
 
@@ -755,6 +1125,9 @@ inline float SpaceReverb::shimmerStep (double window, double phaseStep) noexcept
 
 void SpaceReverb::processNetwork (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
 {
+    // The lines side by side on AVX-512, or in AVX2's narrower registers.
+    const bool wide512 = vectorPathReaches (VectorPath::avx512);
+    const bool wide = vectorPathReaches (VectorPath::avx2);
     const Shape& row = shapes[(size_t) currentType];
     const bool cloud = currentType == 5;
     const bool shimmer = currentType == 4 && ! params.freeze;
@@ -919,7 +1292,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
         // writes: the sways and the lines first, then the wet signal (which the shimmer feeds on,
         // two samples late at the earliest), the input through the pre-delay and the diffusers, and
         // last the mixing that writes the lines.
-        if (wideLines && cpuHasAvx512() && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
+        if (VORN_SPACE_AVX512 && wide && lineSamples[0] * lowest - largestSway >= (double) count + 3.0
             && std::min ({ diffuserLength[0], diffuserLength[1], diffuserLength[2], diffuserLength[3] }) > count
             && (int) preDelay.size() - delay > count
             && (! shimmer || (double) shimmerRing.size() > window + (double) count + 8.0))
@@ -930,7 +1303,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                                   steadyBack.data(), steadyBlend.data(), steadyGain.data(), steady, freeze, order,
                                   gainSlope, damp, count, factors.data(), sine1.data(), sine2.data(), write.data(),
                                   damped.data(), ys };
-            readLines (pass);
+            wide512 ? readLinesWithAvx512 (pass) : readLinesWithAvx2 (pass);
 
             alignas (64) float wetL[chunk], wetR[chunk];
             for (int c = 0; c < count; ++c)
@@ -956,7 +1329,7 @@ void SpaceReverb::processNetwork (const float* inL, const float* inR, float* out
                     mono[c] = (wetL[c] + wetR[c]) / 2.0f;
                 ShimmerPass shimmerPass { shimmerRing.data(), (int) shimmerRing.size(), shimmerWrite, shimmerPhases,
                                           window, shimmerHighPass, shimmerCoef, lastWetMono, mono, count, fed, shimmerOut };
-                runShimmer (shimmerPass);
+                wide512 ? runShimmer (shimmerPass) : runShimmerAvx2 (shimmerPass);
                 shimmerWrite = shimmerPass.write;
                 shimmerPhase = shimmerAt;
                 shimmerHighPass = shimmerPass.highPass;

@@ -26,11 +26,6 @@ public:
 
     static constexpr int numTypes = 6;
 
-    /** Test hook: false runs the eight lines one at a time and SPRING's dispersion in short passes
-        on every CPU; true (the default) runs the lines side by side and the dispersion over whole
-        chunks where the CPU has AVX-512. Both give the same bits. */
-    static inline bool wideLines = true;
-
     /** Sizes every ring for the rate (0 or less means 44100) and clears it. Not for the audio thread. */
     void prepare (double sampleRate);
 

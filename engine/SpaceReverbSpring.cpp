@@ -1,4 +1,5 @@
 #include "engine/SpaceReverb.h"
+#include "engine/VectorPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,12 +186,6 @@ float* alignedEdge (std::vector<float>& store) noexcept
 {
     const auto at = reinterpret_cast<std::uintptr_t> (store.data());
     return store.data() + ((64 - (at & 63)) & 63) / sizeof (float);
-}
-
-bool springHasAvx512() noexcept
-{
-    static const bool has = __builtin_cpu_supports ("avx512f");
-    return has;
 }
 
 // The chirp's sixteen allpasses as a wavefront, one stage a lane: at step t stage s takes sample
@@ -1021,7 +1016,7 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
 #if VORN_SPRING_AVX512
     // A whole chunk is one pass when its stages can run four samples wide and every spring and
     // chirp tap of the chunk reaches behind the chunk's own writes (the size factor is at least 0.6).
-    if (wideLines && springHasAvx512() && dispersionDelay >= 4 && dispersionDelay <= 8)
+    if (vectorPathReaches (VectorPath::avx512) && dispersionDelay >= 4 && dispersionDelay <= 8)
     {
         // The first spring is the shortest; its wander reaches 0.08 ms either way.
         const double shortestTap = std::min (0.59 * springSamples[0] - 0.0001 * rate, 0.59 * chirpSamples) - 1.0;

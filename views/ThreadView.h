@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "look/FixedLayer.h"
 #include "views/ViewLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -90,6 +91,12 @@ public:
     std::function<juce::String()> caption;
     std::function<void (const juce::String&)> say;
     std::function<void (int)> onThreadName;
+    // What lies behind the view where its frame leaves the corners free, in the view's own
+    // coordinates. Given it, the view paints itself whole (it is opaque) and keeps the parts
+    // that only the skin and size change (what is behind, the frame, the sky's tint) as one
+    // picture, drawn again after `forgetGround`.
+    void setPaintBehind (std::function<void (juce::Graphics&)> painter);
+    void forgetGround() noexcept { ground.forget(); }
 
     // Written by the editor's timer: its copies of the display block and the thread sounds.
     Engine::Snapshot snapshot;
@@ -117,7 +124,8 @@ private:
     void endGestures();
     static bool isSoundFile (const juce::String& path);
 
-    void paintSky (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+    void paintGround (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+    void paintSpecks (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintSun (juce::Graphics&, const ViewLook&) const;
     void paintLight (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintThread (juce::Graphics&, const ThreadGeometry&, const ViewLook&, int row) const;
@@ -128,6 +136,19 @@ private:
     void paintTexts (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
 
     VornTessivaProcessor& processor;
+    std::function<void (juce::Graphics&)> paintBehind;
+    // A thread's outlines (its dashed line, or its five fibres stroked) depend only on its sound,
+    // the view's size and the scale, so they are kept until one of those changes.
+    struct Outlines
+    {
+        std::weak_ptr<const Sample> sound;
+        bool empty = true;
+        float w = -1.0f, h = -1.0f, scale = 0.0f;
+        std::array<juce::Path, 5> paths;
+    };
+    mutable std::array<Outlines, Engine::kNumSlots> outlines;
+    const Outlines& outlinesOf (int row, const ThreadGeometry&, float scale) const;
+    FixedLayer ground { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadView)
 };

@@ -3,8 +3,10 @@
 
 #include "look/TextLine.h"
 #include "processor/VornTessivaProcessor.h"
+#include "look/Skin.h"
 #include "views/ShownValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn::tessiva::ui
@@ -23,20 +25,36 @@ juce::Colour towardWhite (juce::Colour c, float t)
 
 } // namespace
 
+void ThreadView::setPaintBehind (std::function<void (juce::Graphics&)> painter)
+{
+    paintBehind = std::move (painter);
+    setOpaque (paintBehind != nullptr);
+    ground.forget();
+}
+
 void ThreadView::paint (juce::Graphics& g)
 {
     const auto look = currentViewLook();
     const auto geo = geometry();
 
-    g.setColour (look[3]);
-    g.fillRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f);
-    g.setColour (look[2]);
-    g.drawRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f, 1.0f);
+    // Laid down whole pixel on whole pixel only at scale 1; at other scales the view's corner may
+    // fall between pixels, and a picture moved there would blur, so it is drawn directly.
+    if (paintBehind != nullptr && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+        ground.draw (g, getWidth(), getHeight(), (std::uint64_t) currentSkin(), [&] (juce::Graphics& picture) {
+            paintBehind (picture);
+            paintGround (picture, geo, look);
+        });
+    else
+    {
+        if (paintBehind != nullptr)
+            paintBehind (g);
+        paintGround (g, geo, look);
+    }
 
     {
         const juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
-        paintSky (g, geo, look);
+        paintSpecks (g, geo, look);
         paintSun (g, look);
         paintLight (g, geo, look);
         if (geo.live)
@@ -60,12 +78,23 @@ void ThreadView::paint (juce::Graphics& g)
     paintTexts (g, geo, look);
 }
 
-void ThreadView::paintSky (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+// The frame and the sky's tint: only the skin and the size change them.
+void ThreadView::paintGround (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
 {
+    g.setColour (look[3]);
+    g.fillRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f);
+    g.setColour (look[2]);
+    g.drawRoundedRectangle (2.0f, 2.0f, geo.w, geo.h, 3.0f, 1.0f);
+
+    const juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
     g.setGradientFill (juce::ColourGradient (look[3].withAlpha ((juce::uint8) 0), 2.0f, 2.0f,
                                              look[10].withAlpha ((juce::uint8) 0x12), 2.0f, 2.0f + geo.h, false));
     g.fillRect (2.0f, 2.0f, geo.w, geo.h);
+}
 
+void ThreadView::paintSpecks (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
     // Specks drift down 2 to 6 px a second and stand still as the frost sets in.
     if (geo.h <= 0.0f)
         return;
@@ -155,39 +184,41 @@ void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo,
     g.drawLine (playX + ws, y - 3.0f, playX + ws, y + 3.0f, 1.0f);
 }
 
-void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look, int i) const
+const ThreadView::Outlines& ThreadView::outlinesOf (int i, const ThreadGeometry& geo, float scale) const
 {
-    const auto fibre = towardWhite (look[8], 0.4f * frost);
-    const float prox = geo.live ? 1.0f : juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
-    const float weight = geo.live ? 1.0f : 0.32f + 0.68f * prox;
-    const auto* sound = samples[(size_t) i].get();
+    auto& o = outlines[(size_t) i];
+    const auto& sound = samples[(size_t) i];
+    const bool same = sound != nullptr ? o.sound.lock() == sound : o.empty;
+    if (same && o.w == geo.w && o.h == geo.h && o.scale == scale)
+        return o;
 
-    if (! geo.live && sound == nullptr)
+    o.sound = sound;
+    o.empty = sound == nullptr;
+    o.w = geo.w;
+    o.h = geo.h;
+    o.scale = scale;
+    for (auto& path : o.paths)
+        path.clear();
+
+    if (sound == nullptr)
     {
         juce::Path line;
         line.startNewSubPath (geo.along (i, 0.0f));
         for (int j = 4; j <= 196; j += 4)
             line.lineTo (geo.along (i, (float) j / 199.0f));
-        juce::Path dashed;
         const float dashes[] { 3.0f, 4.0f };
-        juce::PathStrokeType (0.7f).createDashedStroke (dashed, line, dashes, 2);
-        g.setColour (fibre.withAlpha (0.18f + 0.2f * prox));
-        g.fillPath (dashed);
-        return;
+        juce::PathStrokeType (0.7f).createDashedStroke (o.paths[0], line, dashes, 2);
+        return o;
     }
 
-    // The live buffer is read from its write head on, so the oldest input is at the left end.
-    const int liveHead = (int) (juce::jlimit (0.0f, 1.0f, snapshot.liveWrite) * 512.0f);
-    const float depth = geo.live ? geo.band / 1.5f : geo.band / 5.0f;
+    const float depth = geo.band / 5.0f;
     for (int k = 0; k < 5; ++k)
     {
         juce::Path rope;
         for (int j = 0; j < kRopePoints; ++j)
         {
             const float u = (float) j / (float) (kRopePoints - 1);
-            const float e = geo.live
-                                ? juce::jlimit (0.0f, 1.0f, 1.6f * snapshot.livePeaks[(size_t) ((liveHead + (int) (u * 511.0f)) % 512)])
-                                : sound->peaks[(size_t) juce::jlimit (0, 511, (int) (u * 511.0f))];
+            const float e = sound->peaks[(size_t) juce::jlimit (0, 511, (int) (u * 511.0f))];
             const float wave = std::sin (37.0f * u + 1.7f * (float) k + (float) i);
             const auto c = geo.along (i, u);
             const float y = c.y + 0.3f * depth * e * (0.5f * (float) (k - 2) + 0.35f * e * wave);
@@ -196,9 +227,59 @@ void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, cons
             else
                 rope.lineTo (c.x, y);
         }
-        const bool middle = k == 2;
-        g.setColour (fibre.withAlpha (middle ? weight * 0.85f : weight * (0.22f + 0.08f * (float) std::abs (k - 2))));
-        g.strokePath (rope, juce::PathStrokeType (middle ? 1.1f : 0.6f));
+        // As the graphics context strokes a path: the outline made at the scale it is drawn at.
+        juce::PathStrokeType (k == 2 ? 1.1f : 0.6f).createStrokedPath (o.paths[(size_t) k], rope, {}, scale);
+    }
+    return o;
+}
+
+void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look, int i) const
+{
+    const auto fibre = towardWhite (look[8], 0.4f * frost);
+    const float prox = geo.live ? 1.0f : juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
+    const float weight = geo.live ? 1.0f : 0.32f + 0.68f * prox;
+    const auto* sound = samples[(size_t) i].get();
+
+    if (! geo.live)
+    {
+        const auto& o = outlinesOf (i, geo, g.getInternalContext().getPhysicalPixelScaleFactor());
+        if (sound == nullptr)
+        {
+            g.setColour (fibre.withAlpha (0.18f + 0.2f * prox));
+            g.fillPath (o.paths[0]);
+            return;
+        }
+        for (int k = 0; k < 5; ++k)
+        {
+            const bool middle = k == 2;
+            g.setColour (fibre.withAlpha (middle ? weight * 0.85f : weight * (0.22f + 0.08f * (float) std::abs (k - 2))));
+            g.fillPath (o.paths[(size_t) k]);
+        }
+    }
+    else
+    {
+        // The live buffer is read from its write head on, so the oldest input is at the left end.
+        const int liveHead = (int) (juce::jlimit (0.0f, 1.0f, snapshot.liveWrite) * 512.0f);
+        const float depth = geo.band / 1.5f;
+        for (int k = 0; k < 5; ++k)
+        {
+            juce::Path rope;
+            for (int j = 0; j < kRopePoints; ++j)
+            {
+                const float u = (float) j / (float) (kRopePoints - 1);
+                const float e = juce::jlimit (0.0f, 1.0f, 1.6f * snapshot.livePeaks[(size_t) ((liveHead + (int) (u * 511.0f)) % 512)]);
+                const float wave = std::sin (37.0f * u + 1.7f * (float) k + (float) i);
+                const auto c = geo.along (i, u);
+                const float y = c.y + 0.3f * depth * e * (0.5f * (float) (k - 2) + 0.35f * e * wave);
+                if (j == 0)
+                    rope.startNewSubPath (c.x, y);
+                else
+                    rope.lineTo (c.x, y);
+            }
+            const bool middle = k == 2;
+            g.setColour (fibre.withAlpha (middle ? weight * 0.85f : weight * (0.22f + 0.08f * (float) std::abs (k - 2))));
+            g.strokePath (rope, juce::PathStrokeType (middle ? 1.1f : 0.6f));
+        }
     }
 
     if (frost > 0.01f)
@@ -311,7 +392,9 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
     lines::draw (g, hintFor (hoverZone), juce::Rectangle<float> (12.0f, 8.0f + hh - bh, juce::jmax (geo.w - 20.0f, 0.0f), bh),
                  juce::Justification::centredLeft);
 
-    if (! snapshot.hasSound && ! geo.live)
+    // What the slots hold, not the engine's last word: with no audio running that word is stale.
+    const bool anySound = std::any_of (samples.begin(), samples.end(), [] (const auto& s) { return holdsSound (s); });
+    if (! anySound && ! geo.live)
     {
         const float nh = juce::jmin (18.0f, geo.band);
         g.setFont (look.font (12.0f));

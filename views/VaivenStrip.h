@@ -43,6 +43,9 @@ public:
     bool ferryDrag = false;
     bool puckDrag = false;
 
+    // Everything the painting reads, as one text: while it stays the same, so does the picture.
+    juce::String face() const;
+
 private:
     bool padMode() const;
     bool vaivenOn() const;

@@ -19,6 +19,21 @@ juce::String letterOf (int shore)
 
 } // namespace
 
+juce::String VaivenStrip::face() const
+{
+    juce::String f;
+    f << (int) currentSkin() << ' ' << getWidth() << ' ' << getHeight();
+    for (const int r : { row::vaivenOn, row::vaivenPad, row::vaivenRoute, row::vaivenPos, row::vaivenPadX,
+                         row::vaivenPadY, row::vaivenTide, row::vaivenTideShape })
+        f << ' ' << raw (r);
+    f << ' ' << processor.ferry.shownPos.load (std::memory_order_relaxed) << ' '
+      << processor.ferry.shownPad[0].load (std::memory_order_relaxed) << ' '
+      << processor.ferry.shownPad[1].load (std::memory_order_relaxed);
+    for (int k = 1; k < (int) processor.shores.size(); ++k)
+        f << '|' << (holds (k) ? processor.shores[(size_t) k]->name : juce::String ("-"));
+    return f;
+}
+
 void VaivenStrip::paint (juce::Graphics& g)
 {
     if (padMode())

@@ -1,12 +1,15 @@
 // Fingerprints what the drops render: each engine scenario for 20 s with SPACE off, hashed
-// (64-bit FNV-1a over the output's float bits), once per drop rendering path. Equal hashes
-// before and after a change to the renderer mean bit-identical drops. Then each SPACE type alone
-// on 20 s of stereo noise, hashed the same way.
+// (64-bit FNV-1a over the output's float bits), the light in motion, and each SPACE type alone on
+// 20 s of stereo noise, hashed the same way; all of it once per vector level. Equal hashes before
+// and after a change mean bit-identical output.
 #include "../EngineScenarios.h"
 #include "engine/SpaceReverb.h"
+#include "engine/VectorPath.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <juce_events/juce_events.h>
 
 namespace
@@ -149,20 +152,39 @@ int main (int argc, char** argv)
         { vorn::bench::Scenario::init, "init" }, { vorn::bench::Scenario::dense, "dense" },
         { vorn::bench::Scenario::keys, "keys" }, { vorn::bench::Scenario::live, "live" },
     };
-    // The first path is the scalar loop, then each vector path (one the CPU lacks falls back to the
-    // next one down).
-    const int paths = argc > 2 ? std::atoi (argv[2]) : 4;
-    for (const auto& s : scenarios)
-        for (int path = 0; path < paths; ++path)
+    // Every level by default, or the ones named after the seconds; a level the CPU lacks runs as
+    // the nearest one below, and its lines say so.
+    std::vector<vorn::VectorPath> paths;
+    for (int a = 2; a < argc; ++a)
+    {
+        const auto path = vorn::vectorPathNamed (argv[a]);
+        if (! path)
         {
-            vorn::tessiva::Engine::vectorRendering = path;
-            std::printf ("%-6s path %d  %016llx\n", s.name, path, (unsigned long long) renderHash (s.scenario, seconds));
-            std::fflush (stdout);
+            std::fprintf (stderr, "unknown path %s (scalar, sse2, avx2 or avx512)\n", argv[a]);
+            return 2;
         }
-    vorn::tessiva::Engine::vectorRendering = paths - 1;
-    std::printf ("motion         %016llx\n", (unsigned long long) motionHash (seconds));
+        paths.push_back (*path);
+    }
+    if (paths.empty())
+        paths.assign (vorn::vectorPaths.begin(), vorn::vectorPaths.end());
+
     const char* types[] { "HALL", "ROOM", "PLATE", "SPRING", "SHIMMER", "CLOUD" };
-    for (int type = 0; type < vorn::SpaceReverb::numTypes; ++type)
-        std::printf ("space %-7s  %016llx\n", types[type], (unsigned long long) spaceHash (type, seconds));
+    for (const auto asked : paths)
+    {
+        const vorn::ScopedVectorPath chosen (asked);
+        char path[40];
+        std::snprintf (path, sizeof path, "%s%s%s", vorn::nameOf (asked), chosen.path() != asked ? " as " : "",
+                       chosen.path() != asked ? vorn::nameOf (chosen.path()) : "");
+        auto line = [&] (const char* what, std::uint64_t hash)
+        {
+            std::printf ("%-14s %-16s %016llx\n", what, path, (unsigned long long) hash);
+            std::fflush (stdout);
+        };
+        for (const auto& s : scenarios)
+            line (s.name, renderHash (s.scenario, seconds));
+        line ("motion", motionHash (seconds));
+        for (int type = 0; type < vorn::SpaceReverb::numTypes; ++type)
+            line ((std::string ("space ") + types[type]).c_str(), spaceHash (type, seconds));
+    }
     return 0;
 }

@@ -30,11 +30,19 @@ cat > "$settings" <<'XML'
 XML
 
 start_servers() {
-    jackd --no-realtime -d dummy -r 48000 -p 256 > "$work/jack.log" 2>&1 &
-    pids+=($!)
+    start_jack
+    start_display
+}
+
+start_jack() {
+    jackd --no-realtime -d dummy -r 48000 -p 256 >> "$work/jack.log" 2>&1 &
+    jack_pid=$!
+    pids+=($jack_pid)
     for _ in $(seq 50); do timeout 5 jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
     timeout 5 jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start"
+}
 
+start_display() {
     # Xvfb picks a free display itself and writes its number once it is ready.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
     pids+=($!)

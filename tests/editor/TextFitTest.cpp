@@ -101,6 +101,9 @@ protected:
         auto& pad = *p.padEngine;
         for (size_t t = 0; t < pad.targetable.size(); ++t)
             states.push_back ([&, t] { pad.set ("corners", false); pad.set ("t0", pad.targetable[t]->paramID); pad.setHold (true); });
+        // Blocks come in every state but the last, where the device stops: its words on both lines.
+        bool audio = true;
+        states.push_back ([&] { audio = false; });
 
         for (const auto& state : states)
             for (const bool recording : { false, true })
@@ -109,8 +112,10 @@ protected:
                 state();
                 p.engine.recordState = recording ? take::waiting : take::idle;
                 p.recordFromInput = true;
+                p.lastAudioMs = juce::Time::getMillisecondCounter() - (audio ? 0u : 5000u);
                 e.tick();
                 paintBothSkins (e);
+                audio = true;
                 p.engine.snapshot.forming = true;
                 p.engine.snapshot.freeze = 0.0f;
                 pad.setHold (false);
@@ -258,7 +263,8 @@ TEST_F (TextFit, EveryLineOfTheFaceFitsItsPlace)
     for (const auto& [key, d] : watch.seen)
         texts.addIfNotAlreadyThere (d.text);
     for (const char* part : { "REC  WAITING FOR SOUND ON THE INPUT", "PRESS AND DRAG: HEAR EACH SOUND", "RANDOM  THREAD",
-                              "CLICK A STEP TO GO THERE", "THE APP'S OWN CLOCK", "VORN PAD MOVES", "LFO 3 MOVES" })
+                              "CLICK A STEP TO GO THERE", "THE APP'S OWN CLOCK", "VORN PAD MOVES", "LFO 3 MOVES",
+                              "NO AUDIO DEVICE", "THE AUDIO DEVICE STOPPED" })
         EXPECT_TRUE (std::any_of (texts.begin(), texts.end(), [part] (const juce::String& t) { return t.startsWith (part); }))
             << "the sweep never drew " << part;
     const auto cut = watch.cut();

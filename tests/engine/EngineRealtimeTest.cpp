@@ -1,5 +1,6 @@
 // No allocation inside Engine::process, over the benchmark scenarios.
 #include "engine/EngineFixture.h"
+#include "engine/VectorPath.h"
 #include "support/AllocationCounter.h"
 #include "support/DenseSettings.h"
 
@@ -55,43 +56,50 @@ TEST (EngineRealtime, NoAllocationInProcess)
           } },
     };
 
-    for (const auto& s : scenarios)
+    // Every vector level this CPU runs: each takes its own kernels for the drops and SPACE.
+    for (const auto path : vorn::vectorPaths)
     {
-        Engine e;
-        e.prepare (48000.0);
-        auto v = defaultValues();
-        s.setUp (e, v);
-        juce::AudioBuffer<float> io (2, 64);
-        Transport t;
-        std::uint32_t x = 1;
-        std::size_t allocations = 0, frees = 0;
-        int maxDrops = 0;
-        for (int chunk = 0; chunk < 3000; ++chunk) // 4 s
+        if (path > vorn::widestVectorPath())
+            continue;
+        const vorn::ScopedVectorPath chosen (path);
+        for (const auto& s : scenarios)
         {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 64; ++i)
-                {
-                    x = x * 1664525u + 1013904223u;
-                    io.setSample (c, i, s.noiseInput ? ((float) (x >> 8) / 16777216.0f - 0.5f) * 0.5f : 0.0f);
-                }
-            if (s.perChunk)
-                s.perChunk (e, chunk);
+            Engine e;
+            e.prepare (48000.0);
+            auto v = defaultValues();
+            s.setUp (e, v);
+            juce::AudioBuffer<float> io (2, 64);
+            Transport t;
+            std::uint32_t x = 1;
+            std::size_t allocations = 0, frees = 0;
+            int maxDrops = 0;
+            for (int chunk = 0; chunk < 3000; ++chunk) // 4 s
             {
-                ScopedAllocationTrap trap;
-                e.process (v, io, t);
-                allocations += trap.count();
-                frees += trap.frees();
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 64; ++i)
+                    {
+                        x = x * 1664525u + 1013904223u;
+                        io.setSample (c, i, s.noiseInput ? ((float) (x >> 8) / 16777216.0f - 0.5f) * 0.5f : 0.0f);
+                    }
+                if (s.perChunk)
+                    s.perChunk (e, chunk);
+                {
+                    ScopedAllocationTrap trap;
+                    e.process (v, io, t);
+                    allocations += trap.count();
+                    frees += trap.frees();
+                }
+                maxDrops = std::max (maxDrops, e.activeDrops);
             }
-            maxDrops = std::max (maxDrops, e.activeDrops);
+            EXPECT_EQ (allocations, 0u) << s.name << " on " << vorn::nameOf (path);
+            EXPECT_EQ (frees, 0u) << s.name << " on " << vorn::nameOf (path);
+            EXPECT_GT (maxDrops, 0) << s.name << " on " << vorn::nameOf (path);
+            if (std::string (s.name) == "keys")
+            {
+                EXPECT_EQ (maxDrops, 192);
+            }
+            e.releasePendingSounds();
         }
-        EXPECT_EQ (allocations, 0u) << s.name;
-        EXPECT_EQ (frees, 0u) << s.name;
-        EXPECT_GT (maxDrops, 0) << s.name;
-        if (std::string (s.name) == "keys")
-        {
-            EXPECT_EQ (maxDrops, 192);
-        }
-        e.releasePendingSounds();
     }
 }
 

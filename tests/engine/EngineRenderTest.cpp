@@ -1,5 +1,6 @@
 // The light, KEYS envelopes and drop rendering.
 #include "engine/EngineFixture.h"
+#include "engine/VectorPath.h"
 
 using namespace vorn::test;
 
@@ -283,9 +284,9 @@ TEST (EngineRender, VectorPathGivesTheSameBitsAsTheScalarLoop)
     const struct { float sizeMs, pitch; } cases[] { { 700.0f, 0.0f }, { 5.0f, 24.0f }, { 40.0f, -30.0f } };
     for (const auto& c : cases)
     {
-        auto render = [&c] (int vector)
+        auto render = [&c] (vorn::VectorPath path)
         {
-            Engine::vectorRendering = vector;
+            const vorn::ScopedVectorPath chosen (path);
             Engine e;
             e.prepare (48000.0);
             putOnThread (e, 0, makeSyntheticThread (1.0));
@@ -305,16 +306,18 @@ TEST (EngineRender, VectorPathGivesTheSameBitsAsTheScalarLoop)
             auto live = run (e, v, 24000, 64, {}, [] (std::int64_t i, float& l, float& r) { l = (float) std::sin (i * 0.02); r = -l; });
             out.left.insert (out.left.end(), live.left.begin(), live.left.end());
             out.right.insert (out.right.end(), live.right.begin(), live.right.end());
-            Engine::vectorRendering = 3;
             return out;
         };
-        const auto a = render (0);
-        for (int path : { 1, 2, 3 })
+        const auto a = render (vorn::VectorPath::scalar);
+        for (const auto path : vorn::vectorPaths)
         {
+            // A level the CPU lacks runs as the one below, already held here.
+            if (path == vorn::VectorPath::scalar || path > vorn::widestVectorPath())
+                continue;
             const auto b = render (path);
             ASSERT_EQ (a.left.size(), b.left.size());
-            EXPECT_EQ (0, std::memcmp (a.left.data(), b.left.data(), a.left.size() * sizeof (float))) << "path " << path << " size " << c.sizeMs;
-            EXPECT_EQ (0, std::memcmp (a.right.data(), b.right.data(), a.right.size() * sizeof (float))) << "path " << path << " size " << c.sizeMs;
+            EXPECT_EQ (0, std::memcmp (a.left.data(), b.left.data(), a.left.size() * sizeof (float))) << vorn::nameOf (path) << " size " << c.sizeMs;
+            EXPECT_EQ (0, std::memcmp (a.right.data(), b.right.data(), a.right.size() * sizeof (float))) << vorn::nameOf (path) << " size " << c.sizeMs;
         }
         EXPECT_GT (peakOf (a.left), 0.01f) << c.sizeMs;
     }

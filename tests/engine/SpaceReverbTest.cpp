@@ -1,4 +1,5 @@
 #include "engine/SpaceReverb.h"
+#include "engine/VectorPath.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -14,6 +15,16 @@ namespace
 {
 
 using vorn::SpaceReverb;
+
+// The levels above scalar that this CPU runs (one it lacks runs as the one below, held already).
+std::vector<vorn::VectorPath> widerPaths()
+{
+    std::vector<vorn::VectorPath> paths;
+    for (const auto path : vorn::vectorPaths)
+        if (path != vorn::VectorPath::scalar && path <= vorn::widestVectorPath())
+            paths.push_back (path);
+    return paths;
+}
 
 const char* typeName (int type)
 {
@@ -231,10 +242,10 @@ TEST (SpaceReverb, SideBySideLinesGiveTheSameBits)
     {
         const size_t length = (size_t) c.rate;
         const auto input = noise (length, 0.5f, 5);
-        auto renderWith = [&] (bool wide, int type)
+        auto renderWith = [&] (vorn::VectorPath path, int type)
         {
             juce::ScopedNoDenormals noDenormals;
-            SpaceReverb::wideLines = wide;
+            const vorn::ScopedVectorPath chosen (path);
             SpaceReverb reverb;
             reverb.prepare (c.rate);
             Stereo out (length);
@@ -250,14 +261,15 @@ TEST (SpaceReverb, SideBySideLinesGiveTheSameBits)
                                 out.right.data() + i, n, p);
                 i += (size_t) n;
             }
-            SpaceReverb::wideLines = true;
             return out;
         };
         for (int type = 0; type < SpaceReverb::numTypes; ++type)
         {
-            const auto reference = renderWith (false, type);
-            EXPECT_TRUE (identical (reference, renderWith (true, type)))
-                << typeName (type) << " at " << c.rate << (c.calls == &unevenCalls ? " in uneven calls" : "");
+            const auto reference = renderWith (vorn::VectorPath::scalar, type);
+            for (const auto path : widerPaths())
+                EXPECT_TRUE (identical (reference, renderWith (path, type)))
+                    << typeName (type) << " at " << c.rate << (c.calls == &unevenCalls ? " in uneven calls" : "")
+                    << " on " << vorn::nameOf (path);
             EXPECT_GT (rms (reference), 1.0e-3) << typeName (type) << " at " << c.rate;
         }
     }
@@ -290,10 +302,10 @@ TEST (SpaceReverb, SpringChunksGiveThePassesBits)
         for (const auto& c : cases)
         {
             const auto input = noise ((size_t) rate / 2, c.move == Move::hotDrive ? 8.0f : 0.5f, 7);
-            auto renderWith = [&] (bool wide)
+            auto renderWith = [&] (vorn::VectorPath path)
             {
                 juce::ScopedNoDenormals noDenormals;
-                SpaceReverb::wideLines = wide;
+                const vorn::ScopedVectorPath chosen (path);
                 SpaceReverb reverb;
                 reverb.prepare (rate);
                 Stereo out (input.size());
@@ -323,11 +335,11 @@ TEST (SpaceReverb, SpringChunksGiveThePassesBits)
                                     left, right, n, p);
                     i += (size_t) n;
                 }
-                SpaceReverb::wideLines = true;
                 return c.move == Move::inPlace ? in : out;
             };
-            const auto reference = renderWith (false);
-            EXPECT_TRUE (identical (reference, renderWith (true))) << rate << " " << c.name;
+            const auto reference = renderWith (vorn::VectorPath::scalar);
+            for (const auto path : widerPaths())
+                EXPECT_TRUE (identical (reference, renderWith (path))) << rate << " " << c.name << " on " << vorn::nameOf (path);
             EXPECT_GT (rms (reference), 1.0e-3) << rate << " " << c.name;
         }
     }

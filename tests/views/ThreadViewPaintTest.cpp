@@ -172,6 +172,34 @@ TEST_F (ThreadViewPaintTest, CrystalsGrowOnlyInTheFrost)
     EXPECT_GT (icePixels (1.0f), 20);
 }
 
+TEST_F (ThreadViewPaintTest, TheNoThreadNoticeFollowsWhatTheSlotsHold)
+{
+    // The notice is drawn in colour 11 across the lowest 18 px of the threads' band; with no
+    // audio running the engine's word on its sound is stale, so only the slots count.
+    const auto geo = view.geometry();
+    const auto noticePixels = [&] {
+        const auto image = render (view);
+        int count = 0;
+        for (int y = juce::roundToInt (geo.top + geo.band - 18.0f); y < juce::roundToInt (geo.top + geo.band); ++y)
+            for (int x = 60; x < 520; ++x)
+                count += colourDistance (image.getPixelAt (x, y), colour (11)) < 60;
+        return count;
+    };
+    struct Case { const char* what; bool engineSaysSound; bool slotHolds; bool notice; };
+    for (const auto& c : { Case { "stale engine word, thread 1 holds a sound", false, true, false },
+                           Case { "engine and slots agree: empty", false, false, true },
+                           Case { "stale engine word, slots emptied", true, false, true },
+                           Case { "engine and slots agree: a sound", true, true, false } })
+    {
+        view.snapshot = Engine::Snapshot {};
+        view.snapshot.hasSound = c.engineSaysSound;
+        view.samples = {};
+        if (c.slotHolds)
+            view.samples[0] = swellingSound ("TIRSA (FACTORY THREAD)", 0.0f);
+        EXPECT_EQ (noticePixels() > 20, c.notice) << c.what;
+    }
+}
+
 TEST_F (ThreadViewPaintTest, NamesKnobsBracketAndDropsComeInTheirOrderInsideTheClip)
 {
     using Mark = PaintRecorder::Mark;
