@@ -216,6 +216,7 @@ private:
         map.stones.swap (list);
         map.cache.clear();
         map.pending.clear();
+        map.wanted.clear();
         // Set under the lock: a newer setFolder takes it before it marks its own scan running.
         if (last)
             map.idle = true;
@@ -284,7 +285,9 @@ private:
 
         try
         {
+            map.largestSound = std::max (map.largestSound, soundBytes (*sample));
             map.cache[index] = std::move (sample);
+            map.trimCache();
         }
         catch (...)
         {
@@ -332,6 +335,8 @@ void Map::setFolder (const juce::String& path, bool)
         stones.clear();
         cache.clear();
         pending.clear();
+        wanted.clear();
+        largestSound = 0;
     }
 
     analysed = 0;
@@ -386,6 +391,18 @@ void Map::preload (const std::vector<int>& indices)
 {
     const int madeFor = generation.load();
     const juce::ScopedLock lock (dataLock);
+    wanted = indices;
+
+    // What the asked sounds will hold: those cached, and those on their way taken as large as
+    // the largest sound loaded so far.
+    std::size_t wantedBytes = 0;
+    for (const int index : std::set<int> (indices.begin(), indices.end()))
+    {
+        if (const auto found = cache.find (index); found != cache.end())
+            wantedBytes += soundBytes (*found->second);
+        else if (pending.count (index) != 0)
+            wantedBytes += largestSound;
+    }
 
     for (const int index : indices)
     {
@@ -395,21 +412,52 @@ void Map::preload (const std::vector<int>& indices)
         if (cache.count (index) != 0 || pending.count (index) != 0)
             continue;
 
+        // The neighbours of the nearest sound only load while the budget has room for them.
+        if (index != indices.front() && wantedBytes + largestSound > cacheBudget.load())
+            continue;
+
+        wantedBytes += largestSound;
         pending.insert (index);
         pool->addJob (new LoadJob (*this, index, juce::File (stones[(size_t) index].path), madeFor), true);
     }
 
-    if ((int) cache.size() <= kCacheSize)
+    trimCache();
+}
+
+void Map::trimCache()
+{
+    std::size_t bytes = 0;
+    for (const auto& entry : cache)
+        bytes += soundBytes (*entry.second);
+
+    const auto budget = cacheBudget.load();
+    const auto tooMuch = [&] { return (int) cache.size() > kCacheSize || bytes > budget; };
+    if (! tooMuch())
         return;
 
-    // Sounds just asked for stay, even when that leaves the cache above its size for now.
-    const std::set<int> asked (indices.begin(), indices.end());
-    for (auto entry = cache.begin(); entry != cache.end() && (int) cache.size() > kCacheSize;)
+    // Sounds not asked for go first, in index order; asked ones stay above the count for now.
+    const std::set<int> asked (wanted.begin(), wanted.end());
+    for (auto entry = cache.begin(); entry != cache.end() && tooMuch();)
     {
         if (asked.count (entry->first) != 0)
+        {
             ++entry;
-        else
-            entry = cache.erase (entry);
+            continue;
+        }
+        bytes -= soundBytes (*entry->second);
+        entry = cache.erase (entry);
+    }
+
+    // Past the byte budget the asked ones go too, the farthest first, all but the nearest.
+    for (auto index = wanted.rbegin(); index != wanted.rend() && bytes > budget; ++index)
+    {
+        if (*index == wanted.front())
+            continue;
+        if (const auto found = cache.find (*index); found != cache.end())
+        {
+            bytes -= soundBytes (*found->second);
+            cache.erase (found);
+        }
     }
 }
 
