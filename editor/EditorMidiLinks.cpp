@@ -8,6 +8,8 @@
 #include "midimap/MidiMap.h"
 #include "processor/VornTessivaProcessor.h"
 
+#include <utility>
+
 using namespace vorn::tessiva;
 
 namespace
@@ -25,6 +27,42 @@ std::function<void()>& VornTessivaEditor::standalonePorts()
 {
     static std::function<void()> open;
     return open;
+}
+
+void VornTessivaEditor::walkControllerMaps (bool report)
+{
+    reportMapWalk = reportMapWalk || report;
+    auto& map = *proc.midiMap;
+    // A walk under way may have passed files changed since: one more follows it. Starting over
+    // instead would never finish while the menu is opened again and again.
+    if (map.isScanning())
+    {
+        walkMapsAgain = true;
+        return;
+    }
+
+    juce::Component::SafePointer<VornTessivaEditor> safe (this);
+    map.scanControllerMaps ([safe] (const vorn::MidiMap::MapListing& listing)
+    {
+        if (safe == nullptr)
+            return;
+        if (std::exchange (safe->walkMapsAgain, false))
+        {
+            safe->walkControllerMaps (false);
+            return;
+        }
+        if (! std::exchange (safe->reportMapWalk, false))
+            return;
+        // A damaged map is named once, not at every opening over the status of what the user did.
+        juce::StringArray fresh;
+        for (const auto& notice : listing.notices)
+            if (! safe->mapNoticesShown.contains (notice))
+                fresh.add (notice);
+        safe->mapNoticesShown = listing.notices;
+        if (fresh.isEmpty())
+            return;
+        safe->say (fresh[0] + (fresh.size() > 1 ? "  |  AND " + juce::String (fresh.size() - 1) + " MORE" : juce::String()));
+    });
 }
 
 void VornTessivaEditor::showMidiLinks()
@@ -48,14 +86,16 @@ void VornTessivaEditor::showMidiLinks()
         menu.addItem (-1, "Nothing learned yet", false);
 
     menu.addSectionHeader (map.mapName.isEmpty() ? juce::String ("CONTROLLER") : "CONTROLLER  |  " + upperCase (map.mapName));
-    // Found afresh at every opening; the walk is bounded in files, size and depth.
-    const auto listing = map.listControllerMaps();
-    map.controllerMaps = listing.files;
-    map.controllerMapNames = listing.names;
-    for (int i = 0; i < (int) listing.files.size() && i < kShownMaps; ++i)
-        menu.addItem (2010 + i, listing.names[i], true, listing.names[i] == map.mapName);
-    if (listing.files.empty())
+    // The maps of the last finished walk: a folder of large maps would hold the window up for
+    // seconds if walked here. A new walk starts behind the menu for its next opening. The items
+    // keep naming what they showed whatever that walk finds meanwhile.
+    const auto shownMaps = map.controllerMaps;
+    const auto& names = map.controllerMapNames;
+    for (int i = 0; i < (int) shownMaps.size() && i < kShownMaps && i < names.size(); ++i)
+        menu.addItem (2010 + i, names[i], true, names[i] == map.mapName);
+    if (shownMaps.empty())
         menu.addItem (-1, "No controller maps yet (Music / Brisvane / Controllers)", false);
+    walkControllerMaps (true);
     menu.addItem (2000, "NONE  -  unload the controller map", map.mapName.isNotEmpty());
     menu.addItem (2001, "UNDO the last MIDI map change", map.undoTree.isValid());
     menu.addItem (2002, "Show the Controllers folder");
@@ -78,7 +118,7 @@ void VornTessivaEditor::showMidiLinks()
         menu.addItem (1063, "PORTS: the host's (in a DAW or any host, the host routes MIDI)", false);
 
     juce::Component::SafePointer<VornTessivaEditor> safe (this);
-    showMenu (menu, juce::PopupMenu::Options().withTargetComponent (&midiKey), [safe] (int id)
+    showMenu (menu, juce::PopupMenu::Options().withTargetComponent (&midiKey), [safe, shownMaps] (int id)
     {
         if (safe == nullptr)
             return;
@@ -133,9 +173,9 @@ void VornTessivaEditor::showMidiLinks()
             e.say ("MIDI  |  UNDONE  |  " + (m.mapName.isNotEmpty() ? upperCase (m.mapName) : juce::String ("NO CONTROLLER MAP"))
                    + (written ? juce::String() : "  |  " + m.notWritten()));
         }
-        else if (id >= 2010 && id - 2010 < (int) m.controllerMaps.size())
+        else if (id >= 2010 && id - 2010 < (int) shownMaps.size())
         {
-            const auto result = m.loadControllerMapFile (m.controllerMaps[(size_t) (id - 2010)]);
+            const auto result = m.loadControllerMapFile (shownMaps[(size_t) (id - 2010)]);
             e.say ("CONTROLLER  |  " + result.message + (result.written ? juce::String() : "  |  " + m.notWritten()));
         }
         else if (id == 2002)

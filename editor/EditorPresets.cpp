@@ -24,6 +24,14 @@ juce::Array<juce::File> userPresetFiles()
     return files;
 }
 
+// What a preset file held that was no number: those rows were left at their defaults.
+juce::String unreadableNotice (int unreadable)
+{
+    if (unreadable == 0)
+        return {};
+    return "  |  " + juce::String (unreadable) + (unreadable == 1 ? " VALUE" : " VALUES") + " COULD NOT BE READ";
+}
+
 // Rows a user preset leaves as they are: the frost, the VAIVÉN crossing, the clock and the
 // threads; and the mixer too while MIX LOCK holds it.
 bool userPresetKeeps (int r, bool mixLocked)
@@ -137,7 +145,8 @@ void VornTessivaEditor::showPresetMenu()
             return;
 
         const auto& file = files.getReference (j);
-        auto values = e.proc.filePresetValues (file);
+        int unreadable = 0;
+        auto values = e.proc.filePresetValues (file, &unreadable);
         if (! values.has_value())
         {
             e.say ("PRESET  |  COULD NOT READ " + upperCase (file.getFileNameWithoutExtension()));
@@ -157,7 +166,7 @@ void VornTessivaEditor::showPresetMenu()
         e.proc.addHeldStep (previous);
         e.proc.original.reset();
         e.proc.showingOriginal = false;
-        e.say ("PRESET  |  " + upperCase (name));
+        e.say ("PRESET  |  " + upperCase (name) + unreadableNotice (unreadable));
     });
 }
 

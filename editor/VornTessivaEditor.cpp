@@ -69,6 +69,8 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     const float s = vorn::fit::openingScale (settings->getDoubleValue ("scale", 1.0), vorn::fit::freeArea (this));
     setSize (juce::roundToInt (canvasWidth * s), juce::roundToInt (canvasHeight * s));
 
+    // So that the links menu's first opening already lists the maps.
+    walkControllerMaps (false);
     startTimer (33);
 }
 

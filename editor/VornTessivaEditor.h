@@ -138,6 +138,11 @@ public:
 
     // ---- the MIDI links menu (the MIDI key); while a learn is armed the key cancels it instead
     void showMidiLinks();
+    // Walks the Controllers folder in the background for the menu's next opening. With `report`
+    // the walk's notices that were not shown before reach the status line when it ends.
+    void walkControllerMaps (bool report);
+    bool reportMapWalk = false, walkMapsAgain = false;
+    juce::StringArray mapNoticesShown;
     // Opens the standalone application's audio and MIDI device settings; the application fills
     // it in, a plug-in host leaves it empty.
     static std::function<void()>& standalonePorts();

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 
 namespace vorn::tessiva
@@ -25,6 +26,12 @@ struct Sample
 
     bool hasSound() const noexcept { return buffer.getNumSamples() > kMinFrames; }
 };
+
+// The bytes a sound holds, counted from its buffer, which is nearly all of it.
+inline std::size_t soundBytes (const Sample& sample) noexcept
+{
+    return sizeof (Sample) + (std::size_t) sample.buffer.getNumChannels() * (std::size_t) sample.buffer.getNumSamples() * sizeof (float);
+}
 
 inline bool holdsSound (const std::shared_ptr<const Sample>& sample) noexcept
 {

@@ -16,6 +16,15 @@ namespace soundFile
     // Nothing that sounds is sampled faster than this.
     constexpr double kHighestRate = 768000.0;
 
+    // False for a FLAC stream (found by its bytes, behind an ID3 tag too) one of whose metadata
+    // blocks claims to reach past the end of the file: the decoder would allocate for the claim
+    // (a seek table of 16 MB takes 22 MB) before finding the bytes missing. True for any other file.
+    bool flacBlocksFitTheFile (const juce::File& file);
+
+    // True unless the reader's format stores its samples as they are (WAV, AIFF): only then does
+    // the file's size tell how many frames it holds.
+    bool isCompressed (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats);
+
     // The most frames the file's bytes can really hold.
     std::int64_t framesTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file,
                                        juce::AudioFormatManager& formats);

@@ -1,6 +1,7 @@
 #include "engine/UpperCase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace vorn::tessiva
@@ -48,15 +49,55 @@ constexpr Pair pairs[] {
     { 0x24d, 0x24c }, { 0x24f, 0x24e },
 };
 
+// The next character of UTF-8 bytes. A byte that starts no well-formed sequence (a file name
+// from another system, say) is taken alone as U+FFFD, so the text shows where it was.
+juce::juce_wchar nextCharacter (const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned int lead = *p;
+    int more = 0;
+    juce::juce_wchar c = 0, lowest = 0;
+    if (lead < 0x80)                { ++p; return (juce::juce_wchar) lead; }
+    if ((lead & 0xe0) == 0xc0)      { more = 1; c = lead & 0x1f; lowest = 0x80; }
+    else if ((lead & 0xf0) == 0xe0) { more = 2; c = lead & 0x0f; lowest = 0x800; }
+    else if ((lead & 0xf8) == 0xf0) { more = 3; c = lead & 0x07; lowest = 0x10000; }
+    else                            { ++p; return 0xfffd; }
+
+    if (end - p <= more)
+    {
+        ++p;
+        return 0xfffd;
+    }
+    for (int i = 1; i <= more; ++i)
+    {
+        if ((p[i] & 0xc0) != 0x80)
+        {
+            ++p;
+            return 0xfffd;
+        }
+        c = (c << 6) | (p[i] & 0x3f);
+    }
+    if (c < lowest || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+    {
+        ++p;
+        return 0xfffd;
+    }
+    p += more + 1;
+    return c;
+}
+
 } // namespace
 
 juce::String upperCase (const juce::String& text)
 {
     juce::String result;
     result.preallocateBytes (text.getNumBytesAsUTF8() + 8);
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    // The byte count the framework gives walks characters, so it is wrong for such bytes.
+    const char* raw = text.toRawUTF8();
+    const auto* bytes = reinterpret_cast<const unsigned char*> (raw);
+    const auto* end = bytes + std::strlen (raw);
+    for (auto* p = bytes; p < end;)
     {
-        auto c = p.getAndAdvance();
+        auto c = nextCharacter (p, end);
         if ((c >= 'a' && c <= 'z') || (c >= 0xe0 && c <= 0xfe && c != 0xf7))
             c -= 32;
         else if (c == 0xdf || c == 0x149)

@@ -9,6 +9,8 @@ namespace vorn::tessiva
 // own: JUCE's toUpperCase goes through towupper, which changes only ASCII in the "C" locale Linux
 // processes run in, and a UTF-8 locale is not there on every machine. "łódź čaj" gives "ŁÓDŹ ČAJ";
 // µ stays (its capital is Greek, which the faces do not carry), ß gives "SS".
+// Bytes that are not UTF-8 (a file name from another system) come out as the replacement
+// character, one per byte.
 juce::String upperCase (const juce::String& text);
 
 } // namespace vorn::tessiva

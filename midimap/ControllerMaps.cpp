@@ -43,51 +43,77 @@ std::optional<int> wholeNumber (const juce::var& v)
     return (int) x;
 }
 
-// The framework's JSON reader adds the digits of a whole number into a 64-bit integer without
-// looking, so a long one wraps round into a small, plausible number; such text is refused before
-// it is parsed. A number with a fraction or an exponent is read as a double and is safe.
-bool hasOverlongNumber (const juce::String& text)
+// The framework's JSON reader is lenient with numbers: it adds the digits of a whole number into
+// a 64-bit integer without looking, so a long one wraps round into a small, plausible number, and
+// after a minus it takes any character as a digit ("-/" reads as 1). So every number of the text
+// is checked against JSON's own form before the text is parsed: an empty text when all are fine,
+// else why not. A number with a fraction or an exponent is read as a double and may be long.
+juce::String numberProblem (const juce::String& text)
 {
-    bool inString = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
+    auto ends = [] (juce::juce_wchar c) {
+        return c == 0 || c == ',' || c == '}' || c == ']' || juce::CharacterFunctions::isWhitespace (c);
+    };
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = *p;
-        if (inString)
+        if (c == '"' || c == '\'')
         {
-            if (c == '\\' && ! (p + 1).isEmpty())
+            // A string, as the reader takes it: a backslash keeps the next character in it.
+            for (++p; ! p.isEmpty() && *p != c; ++p)
+                if (*p == '\\' && ! (p + 1).isEmpty())
+                    ++p;
+            if (! p.isEmpty())
                 ++p;
-            else if (c == '"')
-                inString = false;
             continue;
         }
-        if (c == '"')
+        if (c != '-' && ! isDigit (c))
         {
-            inString = true;
+            ++p;
             continue;
         }
-        if (c < '0' || c > '9')
-            continue;
 
+        if (*p == '-')
+            ++p;
         int digits = 0;
         bool whole = true;
-        for (; ! p.isEmpty(); ++p)
+        if (*p == '0')
         {
-            const auto d = *p;
-            if (d >= '0' && d <= '9')
-                ++digits;
-            else if (d == '.' || d == 'e' || d == 'E' || d == '+' || d == '-')
-                whole = false;
-            else
-                break;
+            ++p;
+            digits = 1;
         }
+        else
+            for (; isDigit (*p); ++p)
+                ++digits;
+        if (digits == 0)
+            return "A BROKEN NUMBER";
+        if (*p == '.')
+        {
+            whole = false;
+            ++p;
+            if (! isDigit (*p))
+                return "A BROKEN NUMBER";
+            while (isDigit (*p))
+                ++p;
+        }
+        if (*p == 'e' || *p == 'E')
+        {
+            whole = false;
+            ++p;
+            if (*p == '+' || *p == '-')
+                ++p;
+            if (! isDigit (*p))
+                return "A BROKEN NUMBER";
+            while (isDigit (*p))
+                ++p;
+        }
+        if (! ends (*p))
+            return "A BROKEN NUMBER";
         if (whole && digits > 18)
-            return true;
-        if (p.isEmpty())
-            break;
-        if (*p == '"')
-            inString = true;
+            return "A NUMBER TOO LONG";
     }
-    return false;
+    return {};
 }
 
 juce::String quoted (const char* key) { return juce::String ("\"") + key + "\""; }
@@ -421,9 +447,9 @@ std::optional<juce::var> readMapFile (const juce::File& file, juce::String& prob
         problem = "COULD NOT BE READ AS UTF-8 TEXT";
         return {};
     }
-    if (hasOverlongNumber (*text))
+    if (const auto bad = numberProblem (*text); bad.isNotEmpty())
     {
-        problem = kNotAMap + ": A NUMBER TOO LONG";
+        problem = kNotAMap + ": " + bad;
         return {};
     }
     if (files::jsonDepth (*text) > MidiMap::kMaxMapDepth)

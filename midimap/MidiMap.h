@@ -160,10 +160,13 @@ public:
     // Replaces both layers and the controller map's name from a MIDI_MAP tree and writes the
     // file when `save` is on; a tree of any other type changes nothing. Bumps `generation` and
     // drops the links menu's undo snapshot. Returns how many links it dropped as unreadable
-    // (unknown target, action outside 0..6, numbers that are not finite, no free NRPN slot).
+    // (unknown target, action outside 0..6, numbers that are not numbers or not finite, channels,
+    // controls and actions that are not whole, no free NRPN slot) or lost to a later link on the
+    // same control.
     int fromTree (const juce::ValueTree& tree, bool save);
-    // Writes one LINK node into one layer; false when the node was dropped.
-    bool readLink (const juce::ValueTree& node, Layer& layer, Source fallback);
+    // Writes one LINK node into one layer; false when the node was dropped. `replacedOne` is set
+    // when the link took the place of one already on its control.
+    bool readLink (const juce::ValueTree& node, Layer& layer, Source fallback, bool* replacedOne = nullptr);
     static Mode parseMode (const juce::String& keyword);
 
     // "MIDI Map.xml" in the product folder.

@@ -1,6 +1,7 @@
 // The MIDI map's tree form (the saved state's MIDI_MAP child) and the "MIDI Map.xml" file.
 #include "midimap/MidiMap.h"
 
+#include "engine/OutsideNumbers.h"
 #include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
 #include "engine/UpperCase.h"
@@ -34,23 +35,29 @@ const char* modeKeyword (MidiMap::Mode mode)
     }
 }
 
-// A number property, or `fallback` when it is absent; nothing when it is not finite, so that a
-// hostile file never reaches a cast or a table index with it.
+// A number property, or `fallback` when it is absent; nothing when it is not a number written
+// out whole or not finite, so that a hostile file never reaches a cast or a table index with it.
 std::optional<double> number (const juce::ValueTree& node, const char* name, double fallback)
 {
     const auto& value = node.getProperty (name);
     if (value.isVoid())
         return fallback;
-    const double x = value;
-    if (! std::isfinite (x))
+    const auto x = files::readNumber (value);
+    if (! x || ! std::isfinite (*x))
         return {};
     return x;
 }
 
-int clampedInt (double x, int lo, int hi)
+// A whole-number property (a channel, a control number, an action), or `fallback` when it is
+// absent; nothing when it is not a whole number a 32-bit integer holds.
+std::optional<int> wholeNumber (const juce::ValueTree& node, const char* name, int fallback)
 {
-    return (int) juce::jlimit ((double) lo, (double) hi, x);
+    const auto& value = node.getProperty (name);
+    if (value.isVoid())
+        return fallback;
+    return files::readWholeNumber (value);
 }
+
 } // namespace
 
 MidiMap::Mode MidiMap::parseMode (const juce::String& keyword)
@@ -124,7 +131,7 @@ juce::ValueTree MidiMap::toTree() const
     return root;
 }
 
-bool MidiMap::readLink (const juce::ValueTree& node, Layer& layer, Source fallback)
+bool MidiMap::readLink (const juce::ValueTree& node, Layer& layer, Source fallback, bool* replacedOne)
 {
     if (! node.hasType (kLink))
         return false;
@@ -132,23 +139,23 @@ bool MidiMap::readLink (const juce::ValueTree& node, Layer& layer, Source fallba
     const auto sourceText = node.getProperty ("source").toString();
     const Source source = sourceText == "nrpn" ? nrpn : sourceText == "note" ? note : fallback;
 
-    const auto channelValue = number (node, "channel", 1.0);
-    const auto numberValue = number (node, "cc", 0.0);
+    const auto channelValue = wholeNumber (node, "channel", 1);
+    const auto numberValue = wholeNumber (node, "cc", 0);
     const auto minValue = number (node, "min", 0.0);
     const auto maxValue = number (node, "max", 1.0);
     if (! channelValue || ! numberValue || ! minValue || ! maxValue)
         return false;
 
-    const int channel = clampedInt (*channelValue, 1, 16);
-    const int controlNumber = clampedInt (*numberValue, 0, source == nrpn ? 16383 : 127);
+    const int channel = juce::jlimit (1, 16, *channelValue);
+    const int controlNumber = juce::jlimit (0, source == nrpn ? 16383 : 127, *numberValue);
 
     int target = -1;
     if (node.hasProperty ("action"))
     {
-        const auto action = number (node, "action", -1.0);
-        if (! action || *action < 0.0 || *action >= kNumActions || *action != std::floor (*action))
+        const auto action = wholeNumber (node, "action", -1);
+        if (! action || *action < 0 || *action >= kNumActions)
             return false;
-        target = kFirstAction + (int) *action;
+        target = kFirstAction + *action;
     }
     else
     {
@@ -172,12 +179,14 @@ bool MidiMap::readLink (const juce::ValueTree& node, Layer& layer, Source fallba
     if (source == cc)
     {
         layer.response[(size_t) index].store (r.pack());
-        layer.cc[(size_t) index].store (t1);
+        if (layer.cc[(size_t) index].exchange (t1) != 0 && replacedOne != nullptr)
+            *replacedOne = true;
         return true;
     }
     if (source == note)
     {
-        layer.note[(size_t) index].store (t1);
+        if (layer.note[(size_t) index].exchange (t1) != 0 && replacedOne != nullptr)
+            *replacedOne = true;
         return true;
     }
 
@@ -187,6 +196,8 @@ bool MidiMap::readLink (const juce::ValueTree& node, Layer& layer, Source fallba
         if (slot.control.load() == key)
         {
             chosen = &slot;
+            if (replacedOne != nullptr)
+                *replacedOne = true;
             break;
         }
     if (chosen == nullptr)
@@ -215,8 +226,13 @@ int MidiMap::fromTree (const juce::ValueTree& tree, bool save)
     mapLayer.clear();
     mapName = {};
     int dropped = 0;
+    // Both layers start empty, so a link that lands on a control already read replaces one of
+    // this tree's links: that one is lost too.
     auto read = [&] (const juce::ValueTree& node, Layer& layer, Source fallback) {
-        if (node.hasType (kLink) && ! readLink (node, layer, fallback))
+        bool replaced = false;
+        if (node.hasType (kLink) && ! readLink (node, layer, fallback, &replaced))
+            ++dropped;
+        if (replaced)
             ++dropped;
     };
 

@@ -2,12 +2,14 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "engine/FactoryPresets.h"
+#include "engine/OutsideNumbers.h"
 #include "engine/ProductFolder.h"
 #include "engine/SafeFiles.h"
 #include "processor/StepNames.h"
 #include "processor/StateMigration.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace vorn::tessiva;
 
@@ -16,6 +18,15 @@ namespace
 
 // The root, its PARAM and PAD children and what the pad keeps inside PAD, with room to spare.
 constexpr int kPresetDepth = 8;
+
+// A preset value as the float it is stored as, or nothing when it is no number or none a float holds.
+std::optional<float> presetNumber (const juce::var& value)
+{
+    const auto number = vorn::files::readNumber (value);
+    if (! number || ! std::isfinite (*number) || std::abs (*number) > (double) std::numeric_limits<float>::max())
+        return {};
+    return (float) *number;
+}
 
 bool keepsCurrent (int index, bool init, bool mixLocked)
 {
@@ -97,7 +108,7 @@ juce::File VornTessivaProcessor::getUserPresetFolder()
     return productFolder().getChildFile ("Presets");
 }
 
-std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::File& file) const
+std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::File& file, int* unreadable) const
 {
     const auto xml = vorn::files::readXml (file, kPresetDepth);
     if (xml == nullptr)
@@ -105,6 +116,29 @@ std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::F
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.hasType (apvts.state.getType()))
         return std::nullopt;
+
+    // A value that is no number, or none a float holds, leaves its row at the default, before the
+    // drive migration could read it as one.
+    int unreadableValues = 0;
+    for (auto child : tree)
+    {
+        if (! child.hasProperty ("value"))
+            continue;
+        const auto id = child.getProperty ("id").toString();
+        bool names = false;
+        for (int i = 0; i < kNumParams && ! names; ++i)
+            names = getParamSpec (i).id == id;
+        if (! names)
+            continue;
+        if (presetNumber (child.getProperty ("value")))
+            continue;
+        // A hand-edited element may carry the attribute twice: every copy goes.
+        while (child.hasProperty ("value"))
+            child.removeProperty ("value", nullptr);
+        ++unreadableValues;
+    }
+    if (unreadable != nullptr)
+        *unreadable = unreadableValues;
 
     keepOldDriveLevel (tree);
 
@@ -125,8 +159,8 @@ std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::F
             if (row.id != id)
                 continue;
             // A hand-edited or damaged file must not put out-of-range values into the engine.
-            const auto value = (float) (double) child.getProperty ("value");
-            values[(size_t) i] = std::isfinite (value) ? juce::jlimit (row.min, row.max, value) : row.def;
+            const auto number = presetNumber (child.getProperty ("value"));
+            values[(size_t) i] = number ? juce::jlimit (row.min, row.max, *number) : row.def;
         }
     }
     return values;

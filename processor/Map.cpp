@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace vorn::tessiva
 {
@@ -32,6 +37,15 @@ bool byPathIgnoringCase (const juce::File& a, const juce::File& b)
         return order < 0;
 
     return left.compare (right) < 0;
+}
+
+// Whether the path text of a file names it again: the framework keeps the bytes of a name that
+// is not UTF-8, but reads some of them as characters when it takes the path apart (an overlong
+// slash becomes a folder), and such a path opens something else or nothing.
+bool opensByName (const std::string& path)
+{
+    const juce::File file (juce::String::fromUTF8 (path.c_str(), (int) path.size()));
+    return file.getFullPathName().toStdString() == path;
 }
 
 float rankPlace (int rank, int count) noexcept
@@ -79,11 +93,12 @@ private:
     void scan()
     {
         std::vector<juce::File> files;
-        if (! listSounds (files))
+        int leftOut = 0;
+        if (! listSounds (files, leftOut))
             return;
 
         std::sort (files.begin(), files.end(), byPathIgnoringCase);
-        if (! countFound ((int) files.size()))
+        if (! countFound ((int) files.size(), leftOut))
             return;
 
         for (const auto& file : files)
@@ -108,33 +123,76 @@ private:
         publish (std::move (heard), true);
     }
 
-    bool listSounds (std::vector<juce::File>& files) const
+    // The folder walked by the bytes of its names, subfolders too and every folder once however
+    // links lead back. A sound whose name is not UTF-8 is listed when its path text still names
+    // it, and counted as left out when it does not, instead of vanishing.
+    bool listSounds (std::vector<juce::File>& files, int& leftOut) const
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
-                                                                juce::File::FollowSymlinks::noCycles))
+        std::set<std::pair<dev_t, ino_t>> walked;
+        struct stat info {};
+        const std::string top (folder.getFullPathName().toRawUTF8());
+        if (::stat (top.c_str(), &info) != 0)
+            return ! mustStop();
+        walked.insert ({ info.st_dev, info.st_ino });
+        return walk (top, true, walked, files, leftOut);
+    }
+
+    bool walk (const std::string& path, bool named, std::set<std::pair<dev_t, ino_t>>& walked,
+               std::vector<juce::File>& files, int& leftOut) const
+    {
+        std::unique_ptr<DIR, int (*) (DIR*)> dir (::opendir (path.c_str()), &::closedir);
+        if (dir == nullptr)
+            return ! mustStop();
+
+        std::vector<std::string> folders;
+        while (const auto* entry = ::readdir (dir.get()))
         {
             if (mustStop())
                 return false;
-
-            if (const auto file = entry.getFile(); file.hasFileExtension (kSoundExtensions))
-                files.push_back (file);
-
             if ((int) files.size() >= kMostSounds)
-                break;
-        }
+                return true;
 
+            const std::string name (entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const auto full = path + "/" + name;
+            const bool fits = named && opensByName (full);
+
+            struct stat info {};
+            if (::stat (full.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+            {
+                if (walked.insert ({ info.st_dev, info.st_ino }).second)
+                    folders.push_back (name);
+                continue;
+            }
+            // The extension is read from the bytes: a name that is not UTF-8 may lose it in the text.
+            static const auto extensions = juce::StringArray::fromTokens (kSoundExtensions, ";", "");
+            const auto dot = name.rfind ('.');
+            if (dot == std::string::npos || ! extensions.contains (juce::String::fromUTF8 (name.c_str() + dot + 1), true))
+                continue;
+            if (fits)
+                files.push_back (juce::File (juce::String::fromUTF8 (full.c_str(), (int) full.size())));
+            else
+                ++leftOut;
+        }
+        dir.reset();
+
+        for (const auto& name : folders)
+            if (! walk (path + "/" + name, named && opensByName (path + "/" + name), walked, files, leftOut))
+                return false;
         return ! mustStop();
     }
 
     // The counters are only touched under the lock with the generation checked, so a job that
     // outlived setFolder's wait cannot count into the new folder's progress.
-    bool countFound (int count)
+    bool countFound (int count, int leftOut)
     {
         const juce::ScopedLock lock (map.dataLock);
         if (! map.isStillFor (generation))
             return false;
 
         map.found = count;
+        map.leftOut = leftOut;
         return true;
     }
 
@@ -158,6 +216,7 @@ private:
         map.stones.swap (list);
         map.cache.clear();
         map.pending.clear();
+        map.wanted.clear();
         // Set under the lock: a newer setFolder takes it before it marks its own scan running.
         if (last)
             map.idle = true;
@@ -226,7 +285,9 @@ private:
 
         try
         {
+            map.largestSound = std::max (map.largestSound, soundBytes (*sample));
             map.cache[index] = std::move (sample);
+            map.trimCache();
         }
         catch (...)
         {
@@ -274,10 +335,13 @@ void Map::setFolder (const juce::String& path, bool)
         stones.clear();
         cache.clear();
         pending.clear();
+        wanted.clear();
+        largestSound = 0;
     }
 
     analysed = 0;
     found = 0;
+    leftOut = 0;
 
     if (! absolute || ! juce::File (given).isDirectory())
     {
@@ -327,6 +391,18 @@ void Map::preload (const std::vector<int>& indices)
 {
     const int madeFor = generation.load();
     const juce::ScopedLock lock (dataLock);
+    wanted = indices;
+
+    // What the asked sounds will hold: those cached, and those on their way taken as large as
+    // the largest sound loaded so far.
+    std::size_t wantedBytes = 0;
+    for (const int index : std::set<int> (indices.begin(), indices.end()))
+    {
+        if (const auto found = cache.find (index); found != cache.end())
+            wantedBytes += soundBytes (*found->second);
+        else if (pending.count (index) != 0)
+            wantedBytes += largestSound;
+    }
 
     for (const int index : indices)
     {
@@ -336,21 +412,52 @@ void Map::preload (const std::vector<int>& indices)
         if (cache.count (index) != 0 || pending.count (index) != 0)
             continue;
 
+        // The neighbours of the nearest sound only load while the budget has room for them.
+        if (index != indices.front() && wantedBytes + largestSound > cacheBudget.load())
+            continue;
+
+        wantedBytes += largestSound;
         pending.insert (index);
         pool->addJob (new LoadJob (*this, index, juce::File (stones[(size_t) index].path), madeFor), true);
     }
 
-    if ((int) cache.size() <= kCacheSize)
+    trimCache();
+}
+
+void Map::trimCache()
+{
+    std::size_t bytes = 0;
+    for (const auto& entry : cache)
+        bytes += soundBytes (*entry.second);
+
+    const auto budget = cacheBudget.load();
+    const auto tooMuch = [&] { return (int) cache.size() > kCacheSize || bytes > budget; };
+    if (! tooMuch())
         return;
 
-    // Sounds just asked for stay, even when that leaves the cache above its size for now.
-    const std::set<int> asked (indices.begin(), indices.end());
-    for (auto entry = cache.begin(); entry != cache.end() && (int) cache.size() > kCacheSize;)
+    // Sounds not asked for go first, in index order; asked ones stay above the count for now.
+    const std::set<int> asked (wanted.begin(), wanted.end());
+    for (auto entry = cache.begin(); entry != cache.end() && tooMuch();)
     {
         if (asked.count (entry->first) != 0)
+        {
             ++entry;
-        else
-            entry = cache.erase (entry);
+            continue;
+        }
+        bytes -= soundBytes (*entry->second);
+        entry = cache.erase (entry);
+    }
+
+    // Past the byte budget the asked ones go too, the farthest first, all but the nearest.
+    for (auto index = wanted.rbegin(); index != wanted.rend() && bytes > budget; ++index)
+    {
+        if (*index == wanted.front())
+            continue;
+        if (const auto found = cache.find (*index); found != cache.end())
+        {
+            bytes -= soundBytes (*found->second);
+            cache.erase (found);
+        }
     }
 }
 

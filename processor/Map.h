@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,7 +43,8 @@ public:
     // The indices of the n stones nearest to (x, y), nearest first, ties in index order.
     std::vector<int> nearestN (float x, float y, int n) const;
 
-    // Queues loading of every listed stone neither cached nor pending, then trims the cache.
+    // Queues loading of the listed stones neither cached nor pending, nearest (first) always and
+    // the rest as far as the byte budget reaches, then trims the cache.
     void preload (const std::vector<int>& indices);
 
     // Places stones by rank: brightness along x, punch along y, evenly over 0..1.
@@ -51,6 +53,8 @@ public:
     static constexpr int kMostSounds = 3000;
     static constexpr int kPublishEvery = 40;
     static constexpr int kCacheSize = 48;
+    // The most bytes of sound the cache keeps (one sound above it when that sound alone is larger).
+    static constexpr std::size_t kCacheBytes = (std::size_t) 256 * 1024 * 1024;
 
     juce::String folder;
 
@@ -72,12 +76,23 @@ public:
     std::map<int, std::shared_ptr<const Sample>> cache;
     std::set<int> pending;
 
+    // The cache's byte budget; a test may set a smaller one.
+    std::atomic<std::size_t> cacheBudget { kCacheBytes };
+
     std::atomic<int> analysed { 0 };
     std::atomic<int> found { 0 };
+    std::atomic<int> leftOut { 0 };   // sound files whose names are not UTF-8, so cannot be opened by name
     std::atomic<bool> idle { true };
 
 private:
     std::atomic<int> generation { 0 };
+    // The last preload's indices, nearest first, and the largest sound this folder has loaded
+    // so far; guarded by dataLock.
+    std::vector<int> wanted;
+    std::size_t largestSound = 0;
+
+    // Drops sounds until the cache keeps its size and its bytes; the caller holds dataLock.
+    void trimCache();
 
     bool isStillFor (int jobGeneration) const noexcept { return generation.load() == jobGeneration; }
     bool holdsStones() const;

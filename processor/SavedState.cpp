@@ -4,6 +4,7 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include "engine/FactoryThread.h"
+#include "engine/OutsideNumbers.h"
 #include "engine/SafeFiles.h"
 #include "engine/SampleLoader.h"
 #include "processor/StateBlock.h"
@@ -28,19 +29,7 @@ bool shoreKeeps (int i)
     return i != row::freeze && (i < row::mixLock || i > row::tempo);
 }
 
-// A decimal number written out whole, or nothing ("abc", "", "3x" and the like).
-std::optional<double> readNumber (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return {};
-    const char* start = trimmed.toRawUTF8();
-    char* end = nullptr;
-    const double value = std::strtod (start, &end);
-    if (end == start || *end != 0)
-        return {};
-    return value;
-}
+using vorn::files::readNumber;
 
 // A number from the state held to its range; anything else, "nan" and "inf" among it, gives
 // the default.

@@ -1,5 +1,6 @@
 #include "processor/StateMigration.h"
 
+#include "engine/OutsideNumbers.h"
 #include "engine/ParamTable.h"
 
 #include <cmath>
@@ -33,7 +34,8 @@ float valueOf (const juce::ValueTree& tree, int index)
 {
     const auto child = childFor (tree, getParamSpec (index).id);
     if (child.isValid() && child.hasProperty ("value"))
-        return (float) (double) child.getProperty ("value");
+        if (const auto number = vorn::files::readNumber (child.getProperty ("value")); number && std::isfinite (*number))
+            return (float) juce::jlimit (-1.0e6, 1.0e6, *number);
     if (index == row::keysOn) return 1.0f;
     if (index == row::dryOn) return 0.0f;
     return getParamSpec (index).def;

@@ -20,9 +20,9 @@ struct ThreadSwap : juce::UndoableAction
     using Put = std::function<void (std::shared_ptr<const Sample>)>;
 
     ThreadSwap (Put putInSlot, std::shared_ptr<const Sample> beforeSound, std::shared_ptr<const Sample> afterSound,
-                juce::String& slotFile)
+                juce::String& slotFile, HistorySounds::Hold heldSounds)
         : put (std::move (putInSlot)), before (std::move (beforeSound)), after (std::move (afterSound)),
-          remembered (slotFile), rememberedBefore (slotFile) {}
+          remembered (slotFile), rememberedBefore (slotFile), held (std::move (heldSounds)) {}
 
     // A missing file the thread remembered goes with the swap and comes back with its undo, so
     // neither the thread nor the next saved state loses it.
@@ -34,6 +34,16 @@ struct ThreadSwap : juce::UndoableAction
     std::shared_ptr<const Sample> before, after;
     juce::String& remembered;
     const juce::String rememberedBefore;
+    HistorySounds::Hold held;
+};
+
+// Takes the place of the steps the undo manager keeps aside when a new step follows undone
+// ones: out of reach of undo and redo, they would keep their sounds alive.
+struct NoChange : juce::UndoableAction
+{
+    bool perform() override { return true; }
+    bool undo() override { return true; }
+    int getSizeInUnits() override { return 1; }
 };
 
 } // namespace
@@ -64,9 +74,37 @@ void VornTessivaProcessor::putThread (int slot, std::shared_ptr<const Sample> so
 void VornTessivaProcessor::swapThread (int slot, std::shared_ptr<const Sample> sound, const juce::String& label)
 {
     const int s = clampSlot (slot);
-    beginStep (ui::HistoryPanel::name (label));
+    const auto stepName = ui::HistoryPanel::name (label);
+    beginStep (stepName);
+
+    // A step performed and undone goes aside in their place as this swap is taken, so the
+    // sounds of steps undone before it are released with them.
+    if (historySounds.holdsStepsOutside (undoManager.getUndoDescriptions()))
+    {
+        undoManager.perform (new NoChange());
+        undoManager.undo();
+        undoManager.beginNewTransaction (stepName);
+    }
+
+    auto before = slotSound (s);
+    const int drop = stepsToDropFor (s, before.get(), sound.get());
+    auto held = historySounds.hold (stepName, before.get(), sound.get());
+    // The undo manager drops its oldest steps only as it takes a new one, down to the count it
+    // must keep: for this one step, that count leaves out the steps whose sounds are too many.
+    if (drop > 0)
+        undoManager.setMaxNumberOfStoredUnits (1, undoManager.getUndoDescriptions().size() + 1 - drop);
     undoManager.perform (new ThreadSwap ([this, s] (std::shared_ptr<const Sample> next) { putThread (s, std::move (next)); },
-                                         slotSound (s), std::move (sound), slotFiles[(size_t) s]));
+                                         std::move (before), std::move (sound), slotFiles[(size_t) s], std::move (held)));
+    if (drop > 0)
+        undoManager.setMaxNumberOfStoredUnits (kUndoUnits, kUndoSteps);
+}
+
+int VornTessivaProcessor::stepsToDropFor (int slot, const Sample* before, const Sample* after) const
+{
+    HistorySounds::OnThreads onThreads {};
+    for (int other = 0; other < Engine::kNumSlots; ++other)
+        onThreads[(size_t) other] = other == slot ? after : slotSound (other).get();
+    return historySounds.stepsToDrop (undoManager.getUndoDescriptions(), onThreads, before, after);
 }
 
 bool VornTessivaProcessor::loadThread (const juce::File& file, int slot)

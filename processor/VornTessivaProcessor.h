@@ -5,6 +5,7 @@
 #include "midimap/MidiMap.h"
 #include "pad/PadEngine.h"
 #include "processor/Ferry.h"
+#include "processor/HistorySounds.h"
 #include "processor/Map.h"
 #include "processor/ParameterState.h"
 
@@ -47,7 +48,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     // ---- parameters and undo
-    juce::UndoManager undoManager { 30000, 50 };
+    static constexpr int kUndoUnits = 30000, kUndoSteps = 50;
+    juce::UndoManager undoManager { kUndoUnits, kUndoSteps };
     vorn::tessiva::ParameterState apvts;
     std::array<juce::RangedAudioParameter*, vorn::tessiva::kNumParams> params {};
     std::array<std::atomic<float>*, vorn::tessiva::kNumParams> raw {};
@@ -97,8 +99,9 @@ public:
     // Adds a step to the open transaction that brings `previous` back on undo.
     void addHeldStep (const Held& previous);
     static juce::File getUserPresetFolder();
-    // The 75 values a user preset file holds, or nothing for a file that is not one.
-    std::optional<vorn::tessiva::ParamValues> filePresetValues (const juce::File& file) const;
+    // The 75 values a user preset file holds, or nothing for a file that is not one. Values that
+    // are not numbers stay at their defaults and are counted in `unreadable`.
+    std::optional<vorn::tessiva::ParamValues> filePresetValues (const juce::File& file, int* unreadable = nullptr) const;
 
     juce::String presetName { "INIT" };
     int factory = 0;
@@ -166,6 +169,8 @@ public:
 
     std::array<juce::String, 5> slotFiles;   // per slot, a remembered path that failed to load
     std::vector<std::shared_ptr<const vorn::tessiva::Sample>> keepAlive;
+    // The sounds the thread swaps in the undo history hold, within their own byte budget.
+    vorn::tessiva::HistorySounds historySounds;
     int armedSlot = -1;
     bool recordFromInput = true;
 
@@ -239,6 +244,9 @@ private:
     std::shared_ptr<const vorn::tessiva::Sample> slotSound (int slot) const;
     std::shared_ptr<const vorn::tessiva::Sample> cachedMapSound (int mapIndex);
     void handToAudition (std::shared_ptr<const vorn::tessiva::Sample> sound);
+    // How many of the oldest undo steps must go before a swap of `before` for `after` on `slot`
+    // joins, so the history's sounds stay within their budget.
+    int stepsToDropFor (int slot, const vorn::tessiva::Sample* before, const vorn::tessiva::Sample* after) const;
     // Adds a sound to `keepAlive` once.
     void keepSoundAlive (const std::shared_ptr<const vorn::tessiva::Sample>& sound);
     void timerCallback() override;

@@ -77,6 +77,9 @@ juce::String MapView::headerText() const
     juce::String text = processor.map.folder.isNotEmpty() && folder.isDirectory()
                             ? "MAP  " + upperCase (folder.getFileName()) + "   " + juce::String ((int) stones.size()) + " SOUNDS"
                             : juce::String ("MAP  |  NO FOLDER YET");
+    // Sounds whose names are not UTF-8 and cannot be opened by name: the header is short, so the count alone.
+    if (const int leftOut = processor.map.leftOut.load(); leftOut > 0 && processor.map.folder.isNotEmpty())
+        text << "   " << leftOut << " LEFT OUT";
     if (! processor.map.idle.load())
         text << "   LISTENING " << processor.map.analysed.load() << " / " << processor.map.found.load();
     return text;

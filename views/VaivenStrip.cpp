@@ -224,6 +224,7 @@ void VaivenStrip::shoreChosen (int shore, int result, const juce::Array<juce::Fi
     auto next = processor.shores;
     auto& chosen = next[(size_t) n];
     juce::String stepName;
+    int unreadable = 0;
     const auto& presets = getFactoryPresets();
 
     if (result == kKnobsNow)
@@ -254,7 +255,7 @@ void VaivenStrip::shoreChosen (int shore, int result, const juce::Array<juce::Fi
         const auto file = presetFiles[result - kFileBase];
         const auto name = file.getFileNameWithoutExtension();
         // A pipe, a device, an oversized or a damaged file yields nothing here.
-        const auto values = processor.filePresetValues (file);
+        const auto values = processor.filePresetValues (file, &unreadable);
         if (! values)
         {
             if (say)
@@ -273,7 +274,9 @@ void VaivenStrip::shoreChosen (int shore, int result, const juce::Array<juce::Fi
     if (stepName.isNotEmpty())
         processor.changeShores (next, stepName);
     if (say)
-        say ("SHORE " + letter + "  |  " + (chosen ? upperCase (chosen->name) : juce::String ("EMPTY")) + "  |  UNDO TAKES IT BACK");
+        say ("SHORE " + letter + "  |  " + (chosen ? upperCase (chosen->name) : juce::String ("EMPTY"))
+             + (unreadable > 0 ? "  |  " + juce::String (unreadable) + (unreadable == 1 ? " VALUE" : " VALUES") + " COULD NOT BE READ"
+                               : juce::String ("  |  UNDO TAKES IT BACK")));
     repaint();
 }
 

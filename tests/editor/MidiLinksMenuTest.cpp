@@ -6,6 +6,9 @@
 #include "editor/MidiMenu.h"
 #include "engine/ProductFolder.h"
 #include "midimap/MidiMap.h"
+#include "support/MessageLoop.h"
+
+#include <chrono>
 
 #include <cstdlib>
 
@@ -32,6 +35,15 @@ protected:
     }
 
     vorn::MidiMap& map() { return *processor.midiMap; }
+    // Lets the walk behind the menu finish and hand its listing over.
+    void walked()
+    {
+        // Generous: under a sanitizer a walk over large maps takes its time.
+        const auto until = juce::Time::getMillisecondCounter() + 180000;
+        while (map().isScanning() && juce::Time::getMillisecondCounter() < until)
+            vorn::test::pumpMessages (5);
+        ASSERT_FALSE (map().isScanning()) << "the walk never ended";
+    }
     // A controller map's link, as loading one leaves it.
     void mapLink (int channel, int number, int target)
     {
@@ -214,6 +226,8 @@ TEST_F (MidiLinksMenu, ControllerMapsListedInNaturalOrderPickedAndUnloaded)
     write ("sub/desk 2.vornmap", "Desk Two");
 
     e.showMidiLinks();
+    walked();
+    e.showMidiLinks();
     ASSERT_NE (line (2010), nullptr);
     EXPECT_EQ (line (2010)->text, "Desk Two") << "2 before 10, found in subfolders too";
     EXPECT_EQ (line (2011)->text, "desk 10") << "no name: the file's";
@@ -241,6 +255,65 @@ TEST_F (MidiLinksMenu, ControllerMapsListedInNaturalOrderPickedAndUnloaded)
     folder.deleteRecursively();
 }
 
+// A folder of large maps: the menu opens from the last finished walk without reading a file,
+// a new walk runs behind it, and what that walk could not read reaches the status line once.
+TEST_F (MidiLinksMenu, OpensAtOnceFromTheLastWalkAndTheNewWalkSaysWhatItCouldNotRead)
+{
+    const auto folder = vorn::MidiMap::controllersFolder();
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.getChildFile ("large").createDirectory());
+    auto mapText = [] (const juce::String& name, int controls)
+    {
+        juce::String text;
+        text << R"({"vornmap": 1, "name": ")" << name << R"(", "controller": {"controls": [)";
+        for (int i = 0; i < controls; ++i)
+            text << (i > 0 ? ", " : "") << R"({"id": "K)" << i << R"(", "cc": )" << (i % 128) << R"(, "mode": "absolute"})";
+        text << R"(]}, "templates": [{"product": "*", "assign": [{"control": "K1", "param": "position"}]}]})";
+        return text;
+    };
+    const auto large = mapText ("Large", 800);
+    ASSERT_GT (large.getNumBytesAsUTF8(), 32000u);
+    for (int i = 0; i < 497; ++i)
+        ASSERT_TRUE (folder.getChildFile ("large/l" + juce::String (i) + ".vornmap").replaceWithText (large));
+    const auto desk = folder.getChildFile ("a desk.vornmap");
+    ASSERT_TRUE (desk.replaceWithText (mapText ("Desk A", 2)));
+    ASSERT_TRUE (folder.getChildFile ("broken.vornmap").replaceWithText ("{ not json"));
+
+    auto& e = openRecorded();
+    walked();
+    EXPECT_EQ (e.status(), "") << "the walk at opening the window says nothing";
+
+    // The file changes after that walk: the menu still shows what the walk found.
+    ASSERT_TRUE (desk.replaceWithText (mapText ("Desk B", 2)));
+    ASSERT_TRUE (folder.getChildFile ("0 first.vornmap").replaceWithText (mapText ("First", 2)));
+    const auto start = std::chrono::steady_clock::now();
+    e.showMidiLinks();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT (took, std::chrono::milliseconds (100)) << "the menu waited for the folder";
+    ASSERT_NE (line (2010), nullptr);
+    EXPECT_EQ (line (2010)->text, "Desk A") << "built from the last walk, not from the files";
+    EXPECT_EQ (line (2010 + 498), nullptr);
+    EXPECT_TRUE (map().isScanning()) << "a new walk runs behind the menu";
+    EXPECT_EQ (e.status(), "");
+
+    walked();
+    EXPECT_TRUE (e.status().startsWith ("CONTROLLER  |  broken.vornmap  |  NOT A VORN MAP: ")) << e.status();
+
+    // The pick names what the menu showed, though the walk has since put another map first.
+    ASSERT_EQ (map().controllerMapNames[0], "First");
+    choose (2010);
+    EXPECT_EQ (map().mapName, "Desk B");
+
+    // The same damaged file is not said again at every opening.
+    e.say ("LOADED");
+    e.showMidiLinks();
+    EXPECT_EQ (line (2010)->text, "First");
+    EXPECT_EQ (line (2011)->text, "Desk B");
+    walked();
+    EXPECT_EQ (e.status(), "LOADED");
+    folder.deleteRecursively();
+}
+
 // Every write of the MIDI map file that fails says so once, naming the file, on the line that
 // tells what was done: the links menu, a control's own forget, a learned link and a restore.
 TEST_F (MidiLinksMenu, AFailedWriteOfTheMapFileIsToldOnceNamingTheFile)
@@ -252,6 +325,9 @@ TEST_F (MidiLinksMenu, AFailedWriteOfTheMapFileIsToldOnceNamingTheFile)
     folder.getChildFile ("desk.vornmap").replaceWithText (
         R"({"vornmap": 1, "name": "Desk Two", "controller": {"controls": [{"id": "K1", "cc": 21}]},)"
         R"( "templates": [{"product": "*", "assign": [{"control": "K1", "param": "position"}]}]})");
+    // The menu lists the maps of the walk before it.
+    e.walkControllerMaps (false);
+    walked();
     map().linkUser (vorn::MidiMap::cc, 1, 20, row::tone);
     map().linkUser (vorn::MidiMap::cc, 1, 22, row::pitch);
     mapLink (2, 7, row::mix);

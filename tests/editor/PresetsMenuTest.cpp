@@ -155,9 +155,28 @@ TEST_F (PresetsMenu, UserPresetsListedInNaturalOrderAndLoadedKeepingTheirRows)
     }
 
     e.say ("BEFORE");
+    const auto name = processor.presetName;
     e.showPresetMenu();
     choose (1000);
     EXPECT_EQ (e.status(), "PRESET  |  COULD NOT READ BROKEN") << "a file that is no preset changes nothing, and says so";
+    EXPECT_EQ (processor.presetName, name);
+}
+
+TEST_F (PresetsMenu, AValueThatIsNoNumberIsSaidAndLeftAtItsDefault)
+{
+    auto& e = openRecorded();
+    const auto file = writeUserPreset ("odd", [] (int r) { return r == row::tone ? 2500.0f : getParamSpec (r).def; });
+    const auto text = file.loadFileAsString();
+    const juce::String at = R"(id="tone" value=")";
+    ASSERT_TRUE (text.contains (at)) << text;
+    const auto written = text.fromFirstOccurrenceOf (at, false, false).upToFirstOccurrenceOf ("\"", false, false);
+    file.replaceWithText (text.replace (at + written + "\"", at + "abc\""));
+    setRaw (row::tone, 4000.0f);
+
+    e.showPresetMenu();
+    choose (1000);
+    EXPECT_EQ (e.status(), "PRESET  |  ODD  |  1 VALUE COULD NOT BE READ");
+    EXPECT_FLOAT_EQ (processor.raw[row::tone]->load(), getParamSpec (row::tone).def) << "not the bottom of its range";
 }
 
 TEST_F (PresetsMenu, APresetThatCannotBeReadSaysSoAndChangesNothing)

@@ -1,5 +1,7 @@
 #include "engine/SampleLoader.h"
 
+#include "support/HeapBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -438,6 +440,252 @@ TEST_F (SampleLoaderTest, SampleWidthsTheReaderCannotDecodeAreRefused)
         }
         ASSERT_NE (sample, nullptr);
         EXPECT_EQ (sample->buffer.getMagnitude (0, 0, sample->buffer.getNumSamples()), 0.0f);
+    }
+}
+
+// A FLAC file whose STREAMINFO claims `frames` frames: the 36 bits after the sample width.
+juce::MemoryBlock withFlacLength (juce::MemoryBlock bytes, std::uint64_t frames)
+{
+    auto* b = static_cast<std::uint8_t*> (bytes.getData());
+    if (bytes.getSize() < 42 || std::memcmp (b, "fLaC", 4) != 0)
+        return {};
+    b[21] = (std::uint8_t) ((b[21] & 0xf0) | ((frames >> 32) & 0x0f));
+    for (int i = 0; i < 4; ++i)
+        b[22 + i] = (std::uint8_t) (frames >> (24 - 8 * i));
+    return bytes;
+}
+
+// The checksum every Ogg page carries over its bytes, taken with its own field zeroed.
+std::uint32_t oggChecksum (const std::uint8_t* page, size_t size)
+{
+    std::uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= (std::uint32_t) ((i >= 22 && i < 26) ? 0 : page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// An Ogg Vorbis file whose identification header claims `rate` and whose last page claims
+// `frames` frames, each page's checksum made good again so the reader believes them.
+juce::MemoryBlock withOggClaims (juce::MemoryBlock bytes, std::uint32_t rate, std::uint64_t frames)
+{
+    auto* b = static_cast<std::uint8_t*> (bytes.getData());
+    const size_t size = bytes.getSize();
+    std::vector<size_t> pages;
+    for (size_t at = 0; at + 27 <= size && std::memcmp (b + at, "OggS", 4) == 0;)
+    {
+        const size_t segments = b[at + 26];
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments && at + 27 + i < size; ++i)
+            length += b[at + 27 + i];
+        if (at + length > size)
+            return {};
+        pages.push_back (at);
+        at += length;
+    }
+    if (pages.size() < 3)
+        return {};
+
+    const auto pageLength = [&] (size_t at) {
+        size_t length = 27 + b[at + 26];
+        for (size_t i = 0; i < b[at + 26]; ++i)
+            length += b[at + 27 + i];
+        return length;
+    };
+    const auto seal = [&] (size_t at) {
+        const auto crc = oggChecksum (b + at, pageLength (at));
+        for (int i = 0; i < 4; ++i)
+            b[at + 22 + (size_t) i] = (std::uint8_t) (crc >> (8 * i));
+    };
+
+    // The identification packet: type, "vorbis", version, channels, then the rate.
+    const size_t first = pages.front(), body = first + 27 + b[first + 26];
+    for (int i = 0; i < 4; ++i)
+        b[body + 12 + (size_t) i] = (std::uint8_t) (rate >> (8 * i));
+    seal (first);
+
+    const size_t last = pages.back();
+    for (int i = 0; i < 8; ++i)
+        b[last + 6 + (size_t) i] = (std::uint8_t) (frames >> (8 * i));
+    seal (last);
+    return bytes;
+}
+
+// An MP3 file of silent MPEG-1 layer III frames (44.1 kHz, 128 kbit/s, stereo) whose first
+// frame carries a Xing header claiming `claimedFrames` frames of 1152 samples.
+juce::MemoryBlock forgedMp3 (int realFrames, std::uint32_t claimedFrames)
+{
+    constexpr int frameBytes = 417;
+    juce::MemoryOutputStream out;
+    for (int frame = 0; frame < realFrames + 1; ++frame)
+    {
+        std::uint8_t bytes[frameBytes] {};
+        bytes[0] = 0xff;
+        bytes[1] = 0xfb;
+        bytes[2] = 0x90;
+        bytes[3] = 0x00;
+        if (frame == 0)
+        {
+            // After the header and 32 bytes of side information.
+            std::memcpy (bytes + 36, "Xing", 4);
+            bytes[43] = 1;
+            for (int i = 0; i < 4; ++i)
+                bytes[44 + i] = (std::uint8_t) (claimedFrames >> (24 - 8 * i));
+        }
+        out.write (bytes, frameBytes);
+    }
+    return out.getMemoryBlock();
+}
+
+TEST_F (SampleLoaderTest, ForgedLengthsCostOnlyWhatTheFileDecodesTo)
+{
+    if (! vorn::test::heapBytesCounted())
+        GTEST_SKIP() << "this build's allocator cannot be watched";
+
+    juce::Random random (29);
+    const auto noise = [&] (int, int) { return random.nextFloat() - 0.5f; };
+    // About 80 KB of FLAC; the Ogg needs a few pages, so that its last page's claim stands alone.
+    const int flacFrames = 20000, oggFrames = 96000;
+
+    juce::MemoryBlock flac, ogg;
+    ASSERT_TRUE (write ("real.flac", 2, flacFrames, 48000.0, 16, noise).loadFileAsData (flac));
+    ASSERT_TRUE (write ("real.ogg", 2, oggFrames, 48000.0, 16, noise).loadFileAsData (ogg));
+
+    struct Case
+    {
+        const char* fileName;
+        juce::MemoryBlock bytes;
+        double rate;
+        int soundFrames;   // frames of the file that hold sound, 0 for a silent file
+        int realFrames;
+    };
+
+    // More than one decoding chunk: a decoder failing inside the first chunk refuses the file.
+    const int mp3Frames = 100;
+    const Case cases[] {
+        { "forged.flac", withFlacLength (withFlacRate (flac, 768000), (1ull << 36) - 1), 768000.0, flacFrames, flacFrames },
+        { "forged.ogg", withOggClaims (ogg, 768000, 0xffffffffull), 768000.0, oggFrames - 2000, oggFrames - 2000 },
+        { "forged.mp3", forgedMp3 (mp3Frames, 0x7fffffffu), 44100.0, 0, mp3Frames * 1152 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        ASSERT_GT (c.bytes.getSize(), 0u);
+        const auto file = writeBytes (c.fileName, c.bytes);
+
+        // Made before measuring: the reader of each format is made once and kept.
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, c.rate);
+        // The header's claim reaches past two minutes at this rate.
+        EXPECT_GT (reader->lengthInSamples, (juce::int64) (c.rate * 120.0));
+        reader.reset();
+
+        std::shared_ptr<const Sample> sample;
+        std::size_t peak = 0;
+        {
+            const vorn::test::ScopedHeapPeak heap;
+            sample = load (file);
+            peak = heap.peakAboveStart();
+        }
+
+        ASSERT_NE (sample, nullptr);
+        const int frames = sample->buffer.getNumSamples();
+        const auto decodedBytes = (std::size_t) sample->buffer.getNumChannels() * (std::size_t) frames * sizeof (float);
+
+        // What the file holds, and at most two chunks of the silence a decoder pads with.
+        EXPECT_GE (frames, c.realFrames);
+        EXPECT_LE (frames, c.realFrames + 2 * 65536);
+        if (c.soundFrames > 0)
+            EXPECT_GT (sample->buffer.getMagnitude (0, c.soundFrames - 1000, 1000), 0.1f);
+
+        // The sound and its decoding chunks, not the claimed length (737 MB for the FLAC and the Ogg).
+        const auto realBytes = (std::size_t) 2 * (std::size_t) (c.realFrames + 2 * 65536) * sizeof (float);
+        const std::size_t decoderState = 4 * 1024 * 1024;
+        EXPECT_LE (peak, 3 * std::min (decodedBytes, realBytes) + decoderState) << "decoded " << decodedBytes << " bytes";
+    }
+}
+
+// A FLAC file with a seek table placed after its STREAMINFO: `points` real points, its block
+// header claiming `claimedBytes`.
+juce::MemoryBlock withFlacSeekTable (const juce::MemoryBlock& flac, int points, std::uint32_t claimedBytes)
+{
+    const auto* b = static_cast<const std::uint8_t*> (flac.getData());
+    if (flac.getSize() < 42 || std::memcmp (b, "fLaC", 4) != 0 || (b[4] & 0x7f) != 0)
+        return {};
+
+    juce::MemoryOutputStream out;
+    const bool streamInfoWasLast = (b[4] & 0x80) != 0;
+    out.write (b, 4);
+    out.writeByte ((char) (b[4] & 0x7f));
+    out.write (b + 5, 37);
+    const std::uint8_t header[] { (std::uint8_t) (streamInfoWasLast ? 0x83 : 0x03), (std::uint8_t) (claimedBytes >> 16),
+                                  (std::uint8_t) (claimedBytes >> 8), (std::uint8_t) claimedBytes };
+    out.write (header, 4);
+    for (int i = 0; i < points; ++i)
+    {
+        // A placeholder point: all ones in its first sample number.
+        out.writeRepeatedByte ((char) 0xff, 8);
+        out.writeRepeatedByte (0, 10);
+    }
+    out.write (b + 42, flac.getSize() - 42);
+    return out.getMemoryBlock();
+}
+
+TEST_F (SampleLoaderTest, FlacMetadataReachingPastTheFileIsRefusedBeforeItIsBelieved)
+{
+    if (! vorn::test::heapBytesCounted())
+        GTEST_SKIP() << "this build's allocator cannot be watched";
+
+    juce::Random random (31);
+    juce::MemoryBlock flac;
+    ASSERT_TRUE (write ("real.flac", 2, 20000, 48000.0, 16, [&] (int, int) { return random.nextFloat() - 0.5f; })
+                     .loadFileAsData (flac));
+
+    struct Case
+    {
+        const char* fileName;
+        juce::MemoryBlock bytes;
+        bool loads;
+    };
+    juce::MemoryBlock tagged;
+    {
+        // An ID3v2 tag of 20 bytes in front, as some taggers leave.
+        const std::uint8_t id3[] { 'I', 'D', '3', 4, 0, 0, 0, 0, 0, 20 };
+        tagged.append (id3, sizeof (id3));
+        tagged.ensureSize (30, true);
+        const auto forged = withFlacSeekTable (flac, 1, 0xfffff0);
+        tagged.append (forged.getData(), forged.getSize());
+    }
+    const Case cases[] {
+        { "one point.flac", withFlacSeekTable (flac, 1, 18), true },
+        { "claimed table.flac", withFlacSeekTable (flac, 1, 0xfffff0), false },
+        { "tagged claimed table.flac", tagged, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        ASSERT_GT (c.bytes.getSize(), 0u);
+        const auto file = writeBytes (c.fileName, c.bytes);
+
+        std::shared_ptr<const Sample> sample;
+        std::size_t peak = 0;
+        {
+            const vorn::test::ScopedHeapPeak heap;
+            sample = load (file);
+            peak = heap.peakAboveStart();
+        }
+
+        EXPECT_EQ (sample != nullptr, c.loads);
+        if (sample != nullptr)
+            EXPECT_EQ (sample->buffer.getNumSamples(), 20000);
+        // A seek table of 16 MB would take 22 MB before its bytes were found missing.
+        EXPECT_LE (peak, (std::size_t) 4 * 1024 * 1024);
     }
 }
 

@@ -403,6 +403,45 @@ TEST_F (ControllerMapTest, ADamagedOrHostileMapFileIsSkippedWithOneLineAndLoadsN
     }
 }
 
+TEST_F (ControllerMapTest, NumbersAreReadOnlyAsJsonWritesThem)
+{
+    // The control's "cc" as written in the file; a fine one gives that CC, any other refuses
+    // the file with the reason, before the reader could make a number of it.
+    struct Case { const char* cc; int number; const char* reason; };
+    const Case cases[] {
+        { "21", 21, "" },                 { "2.1e1", 21, "" },            { "21.0", 21, "" },
+        { "-0", 0, "" },                  { "0", 0, "" },
+        { "-/", -1, "A BROKEN NUMBER" },  { "-a", -1, "A BROKEN NUMBER" }, { "- 21", -1, "A BROKEN NUMBER" },
+        { "021", -1, "A BROKEN NUMBER" }, { "21.", -1, "A BROKEN NUMBER" }, { "2.e1", -1, "A BROKEN NUMBER" },
+        { "21e", -1, "A BROKEN NUMBER" }, { ".5", -1, "NOT A VORN MAP: " }, { "1e23", -1, "\"cc\" IS NOT A WHOLE NUMBER IN RANGE" },
+        { "18446744073709551637", -1, "A NUMBER TOO LONG" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("cc ") + c.cc);
+        const auto file = put ("numbers.vornmap", mapText (juce::String (R"({"id": "K1", "cc": )") + c.cc + "}",
+                                                            forAll (R"({"control": "K1", "param": "tone"})")));
+        const auto listing = links.listControllerMaps();
+        const auto result = links.loadControllerMapFile (file);
+        if (c.number >= 0)
+        {
+            EXPECT_TRUE (listing.notices.isEmpty()) << listing.notices.joinIntoString ("\n");
+            ASSERT_EQ (mapLinks().size(), 1u) << result.message;
+            EXPECT_EQ (mapLinks()[0].number, c.number);
+            continue;
+        }
+        EXPECT_FALSE (result.ok);
+        EXPECT_TRUE (result.message.contains (c.reason)) << result.message;
+        ASSERT_EQ (listing.notices.size(), 1);
+        EXPECT_TRUE (listing.notices[0].contains (c.reason)) << listing.notices[0];
+    }
+
+    // A quote of the other kind inside a string hides no number from the check.
+    const auto hidden = put ("hidden.vornmap", mapText (R"({"id": "x", "label": 'a"b'}, {"id": "K1", "cc": 18446744073709551637})",
+                                                        forAll (R"({"control": "K1", "param": "tone"})")));
+    EXPECT_TRUE (links.loadControllerMapFile (hidden).message.contains ("A NUMBER TOO LONG"));
+}
+
 TEST_F (ControllerMapTest, AWalkStopsAtFiveHundredMapFiles)
 {
     const auto good = mapText (k1, forAll (R"({"control": "K1", "param": "position"})"));

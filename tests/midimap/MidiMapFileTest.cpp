@@ -144,8 +144,9 @@ TEST_F (MidiMapFileTest, TheReaderClampsDropsAndFallsBackByItsRules)
           R"(<LINK channel="1" cc="1" param="mix"/><LINK channel="16" cc="2" param="mix"/>)" },
         { "numbers are clamped by kind", R"(<LINK cc="200" param="mix"/><NRPNS><LINK cc="20000" param="tone"/></NRPNS>)",
           R"(<LINK channel="1" cc="127" param="mix"/><NRPNS><LINK channel="1" cc="16383" param="tone"/></NRPNS>)" },
-        { "hostile numbers are clamped, never cast wild", R"(<LINK channel="abc" cc="1e12" param="mix"/><LINK cc="-5" param="tone"/>)",
-          R"(<LINK channel="1" cc="0" param="tone"/><LINK channel="1" cc="127" param="mix"/>)" },
+        { "whole numbers are clamped, never cast wild; what is not one drops its link",
+          R"(<LINK channel="abc" cc="1" param="mix"/><LINK cc="-5" param="tone"/><LINK cc="1e12" param="size"/><LINK cc="300" param="drive"/>)",
+          R"(<LINK channel="1" cc="0" param="tone"/><LINK channel="1" cc="127" param="drive"/>)" },
         { "the later of two links on one control wins", R"(<LINK cc="1" param="mix"/><LINK cc="1" param="tone"/>)",
           R"(<LINK channel="1" cc="1" param="tone"/>)" },
         { "two NRPN links on one control share a slot", R"(<NRPNS><LINK cc="9" param="mix"/><LINK cc="9" param="tone"/></NRPNS>)",
@@ -175,6 +176,50 @@ TEST_F (MidiMapFileTest, TheReaderClampsDropsAndFallsBackByItsRules)
         readLinks (juce::String ("<MIDI_MAP>") + c.tree + "</MIDI_MAP>");
         EXPECT_EQ (treeText(), rootWith (c.expected));
     }
+}
+
+TEST_F (MidiMapFileTest, NumbersAreReadStrictlyAndEveryLostLinkIsCounted)
+{
+    // Each link follows one on CC 127 of channel 1, so a number clamped onto that control
+    // replaces it: a lost link, counted like one that could not be read.
+    const char* tone = R"(<LINK channel="1" cc="127" param="tone"/>)";
+    struct Case { const char* what; const char* link; juce::String kept; int lost; };
+    const Case cases[] {
+        { "a plain link", R"(cc="5" param="mix")", R"(<LINK channel="1" cc="5" param="mix"/>)" + juce::String (tone), 0 },
+        { "blanks around a number", R"(cc=" 5 " channel=" 2" param="mix")", juce::String (tone) + R"(<LINK channel="2" cc="5" param="mix"/>)", 0 },
+        { "a whole number written with a fraction", R"(cc="5.0" action="2.0")", R"(<LINK channel="1" cc="5" action="2"/>)" + juce::String (tone), 0 },
+        { "an exponent", R"(cc="1e1" param="mix")", R"(<LINK channel="1" cc="10" param="mix"/>)" + juce::String (tone), 0 },
+        { "a number beyond every control", R"(cc="1e23" param="mix")", tone, 1 },
+        { "a number beyond a 32-bit integer", R"(cc="2147483648" param="mix")", tone, 1 },
+        { "letters", R"(cc="abc" param="mix")", tone, 1 },
+        { "nothing", R"(cc="" param="mix")", tone, 1 },
+        { "a number with letters after it", R"(cc="12abc" param="mix")", tone, 1 },
+        { "a fraction of a control", R"(cc="5.5" param="mix")", tone, 1 },
+        { "a channel that is no number", R"(cc="5" channel="1x" param="mix")", tone, 1 },
+        { "a channel of 1e23", R"(cc="5" channel="1e23" param="mix")", tone, 1 },
+        { "a bound that is no number", R"(cc="5" param="mix" min="low")", tone, 1 },
+        { "a bound with letters after it", R"(cc="5" param="mix" max="0.5x")", tone, 1 },
+        { "an action with letters after it", R"(cc="5" action="2abc")", tone, 1 },
+        { "a fraction of an action", R"(cc="5" action="2.5")", tone, 1 },
+        { "clamped onto a control already linked", R"(cc="200" param="mix")", R"(<LINK channel="1" cc="127" param="mix"/>)", 1 },
+        { "a second link on the same control", R"(cc="127" param="mix")", R"(<LINK channel="1" cc="127" param="mix"/>)", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto xml = juce::parseXML (juce::String (R"(<MIDI_MAP><LINK cc="127" param="tone"/><LINK )") + c.link + "/></MIDI_MAP>");
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (links.fromTree (juce::ValueTree::fromXml (*xml), false), c.lost);
+        EXPECT_EQ (treeText(), rootWith (c.kept.toRawUTF8()));
+    }
+
+    // At start the notice counts every link the file lost, the replaced ones among them.
+    writeMapFile (R"(<MIDI_MAP><LINK cc="126" param="tone"/><LINK cc="1e23" param="mix"/><LINK cc="abc" param="size"/>
+<LINK cc="7" param="spray" min="low"/><LINK cc="900" param="drive"/><NOTES><LINK cc="60" param="mix"/><LINK cc="60" param="tone"/></NOTES>
+<NRPNS><LINK cc="300" param="mix"/><LINK cc="300.5" param="tone"/></NRPNS></MIDI_MAP>)");
+    EXPECT_EQ (links.readDefault(), "MIDI  |  THE MIDI MAP FILE  |  5 LINKS COULD NOT BE READ");
+    EXPECT_EQ (links.getLinks().size(), 4u);
 }
 
 TEST_F (MidiMapFileTest, BoundsSettleOnTheirTwelveBitSteps)
@@ -253,7 +298,7 @@ TEST (MidiMapFileAtStart, DamagedFilesChangeNothingAndSayOneLine)
         { "a document type", R"(<!DOCTYPE x [<!ENTITY a "b">]><MIDI_MAP/>)", 0, true },
         { "hostile numbers and NaN",
           R"(<MIDI_MAP><LINK cc="1e300" channel="-1e300" param="mix"/><LINK cc="2" action="2147483648"/><LINK cc="3" param="mix" min="NaN"/></MIDI_MAP>)",
-          1, true },
+          0, true },
         { "not text at all", std::string ("\xff\xfe\x00\x01<MIDI_MAP/>", 15), 0, true },
         { "a processing instruction among the elements", R"(<?xml version="1.0"?><MIDI_MAP><?x?><LINK cc="7" param="mix"/><?x?>a</MIDI_MAP>)", 0, true },
         { "a processing instruction inside a broken tag", R"(<MIDI_MAP><LINK cc"7" a<?x v="1" "1"?>b</MIDI_MAP>)", 0, true },

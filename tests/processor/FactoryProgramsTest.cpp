@@ -221,6 +221,48 @@ TEST_F (FactoryProgramsTest, PresetFilesReadTheTableRowsWithinTheirRanges)
         EXPECT_FLOAT_EQ ((*values)[(size_t) c.row], c.expected) << getParamSpec (c.row).id;
 }
 
+TEST_F (FactoryProgramsTest, PresetNumbersAreReadStrictlyAndWhatIsNoNumberIsCounted)
+{
+    // TONE runs 200..20000 Hz from 9000; a value that is no number leaves it there, counted.
+    struct Case { const char* value; float tone; int unreadable; };
+    const Case cases[] {
+        { "2500", 2500.0f, 0 },     { " 2500 ", 2500.0f, 0 },  { "2.5e3", 2500.0f, 0 },
+        { "5", 200.0f, 0 },         { "1e30", 20000.0f, 0 },   { "-1e30", 200.0f, 0 },
+        { "abc", 9000.0f, 1 },      { "", 9000.0f, 1 },        { "2500Hz", 9000.0f, 1 },
+        { "1,5", 9000.0f, 1 },      { "nan", 9000.0f, 1 },     { "inf", 9000.0f, 1 },
+        { "1e39", 9000.0f, 1 },     { "-1e300", 9000.0f, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("value \"") + c.value + "\"");
+        presetFile.getFile().replaceWithText (juce::String (R"(<VORN_TESSIVA version="0.4.8"><PARAM id="tone" value=")") + c.value
+                                              + R"("/><PARAM id="size" value="321"/><PARAM id="nothing" value="abc"/></VORN_TESSIVA>)");
+        int unreadable = -1;
+        const auto values = processor.filePresetValues (presetFile.getFile(), &unreadable);
+        ASSERT_TRUE (values.has_value());
+        EXPECT_FLOAT_EQ ((*values)[row::tone], c.tone);
+        EXPECT_FLOAT_EQ ((*values)[row::size], 321.0f);
+        EXPECT_EQ (unreadable, c.unreadable) << "a PARAM naming no row is not counted";
+    }
+
+    // An element carrying its value twice, the first no number and the second not finite.
+    presetFile.getFile().replaceWithText (R"(<VORN_TESSIVA version="0.4.8"><PARAM id="tone" value="pitch" value="-nan"/></VORN_TESSIVA>)");
+    int twice = -1;
+    const auto doubled = processor.filePresetValues (presetFile.getFile(), &twice);
+    ASSERT_TRUE (doubled.has_value());
+    EXPECT_FLOAT_EQ ((*doubled)[row::tone], 9000.0f);
+    EXPECT_EQ (twice, 1);
+
+    // An old file's drive migration reads no number out of a VOLUME that is none.
+    presetFile.getFile().replaceWithText (R"(<VORN_TESSIVA version="0.2.1"><PARAM id="colorOn" value="1"/>
+<PARAM id="drive" value="0.2"/><PARAM id="output" value="loud"/></VORN_TESSIVA>)");
+    int unreadable = -1;
+    const auto values = processor.filePresetValues (presetFile.getFile(), &unreadable);
+    ASSERT_TRUE (values.has_value());
+    EXPECT_EQ (unreadable, 1);
+    EXPECT_NEAR ((*values)[row::output], getParamSpec (row::output).def + 2.7996f, 1.0e-3f);
+}
+
 TEST_F (FactoryProgramsTest, OldPresetFilesKeepTheirDriveLevel)
 {
     struct Case { const char* version; float volume; };

@@ -1,6 +1,10 @@
 #include "processor/Map.h"
 
+#include "engine/SampleLoader.h"
+
+#include "support/HeapBytes.h"
 #include "support/MessageLoop.h"
+#include "support/SparseWav.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +17,9 @@
 #include <set>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -207,6 +213,50 @@ TEST_F (MapTest, ScanCountsEveryListedFileAndKeepsOnlyUsableSounds)
 
     const std::vector<juce::String> expected { "A LOUD.WAV", "b tone.wav", "exactly 64.wav", "inner/c deep.wav" };
     EXPECT_EQ (names, expected);
+}
+
+TEST_F (MapTest, SoundsWhoseNamesAreNotUtf8AreCountedAsLeftOut)
+{
+    auto folder = root.getChildFile ("odd names");
+    ASSERT_TRUE (folder.createDirectory());
+    writeWav (folder.getChildFile ("plain.wav"), sine (300.0, 0.2));
+    const auto made = folder.getChildFile ("made.wav");
+    writeWav (made, sine (500.0, 0.2));
+    juce::MemoryBlock sound;
+    ASSERT_TRUE (made.loadFileAsData (sound));
+    ASSERT_TRUE (made.deleteFile());
+
+    // Named by raw bytes, as another system or an old archive leaves them: a Latin-1 letter, a
+    // lone continuation byte, a cut-off sequence, an overlong form, and a folder of such a name.
+    const std::string base (folder.getFullPathName().toRawUTF8());
+    const std::vector<std::string> names { "caf\xe9.wav", "\x80 tone.wav", "pad \xe2\x82.wav", "\xc0\xaf.wav",
+                                           "d\xfcnn/inside.wav" };
+    ASSERT_EQ (::mkdir ((base + "/d\xfcnn").c_str(), 0755), 0);
+    for (const auto& name : names)
+    {
+        const int fd = ::open ((base + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE (fd, 0) << name;
+        ASSERT_EQ (::write (fd, sound.getData(), sound.getSize()), (ssize_t) sound.getSize());
+        ::close (fd);
+    }
+    // Not a sound, whatever its name: not counted.
+    const int fd = ::open ((base + "/notes \xff.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE (fd, 0);
+    ::close (fd);
+
+    // Each is either a stone that loads or counted as left out: none is silently missing.
+    Map map;
+    const auto stones = scan (map, folder);
+    EXPECT_EQ (map.found.load(), (int) stones.size()) << "every listed one is a sound";
+    EXPECT_EQ ((int) stones.size() + map.leftOut.load(), 1 + (int) names.size());
+    EXPECT_GE (stones.size(), 5u) << "the framework opens these by their bytes";
+    EXPECT_GE (map.leftOut.load(), 1) << "an overlong slash cannot be named by its path text";
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (const auto& stone : stones)
+        EXPECT_NE (vorn::tessiva::loadSampleFile (juce::File (stone.path), formats), nullptr);
+    map.setFolder (root.getChildFile ("nothing here"), false);
+    EXPECT_EQ (map.leftOut.load(), 0) << "another folder starts its count afresh";
 }
 
 TEST_F (MapTest, PublishesInStepsOfFortyWhileListening)
@@ -715,6 +765,87 @@ TEST_F (MapTest, HostileHeadersAreSkippedWithoutHugeAllocations)
     EXPECT_EQ (stones[0].path, forged.getFullPathName());
     EXPECT_NEAR (stones[0].seconds, 0.25, 0.01);
     EXPECT_TRUE (std::isfinite (stones[0].brightness));
+}
+
+//==============================================================================
+std::size_t cachedBytes (Map& map)
+{
+    const juce::ScopedLock lock (map.dataLock);
+    std::size_t bytes = 0;
+    for (const auto& entry : map.cache)
+        bytes += vorn::tessiva::soundBytes (*entry.second);
+    return bytes;
+}
+
+class MapBudget : public MapTest
+{
+protected:
+    juce::File longSounds (int count, double seconds)
+    {
+        auto folder = root.getChildFile ("long");
+        folder.createDirectory();
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE (vorn::test::writeSparseWav (folder.getChildFile (juce::String::formatted ("sound %02d.wav", i)),
+                                                     seconds, 200.0 + 150.0 * (i % 8), 0.3f + 0.08f * (float) (i / 8)));
+        return folder;
+    }
+
+    // Hovers the stones left to right as a drag across the map view does (every `step`th one),
+    // the sound under the pointer and its neighbours, and answers the most bytes the cache held
+    // after any step.
+    static std::size_t sweep (Map& map, std::vector<Map::Stone> stones, int step = 1)
+    {
+        std::sort (stones.begin(), stones.end(), [] (const auto& a, const auto& b) { return a.x < b.x; });
+        std::size_t most = 0;
+        for (size_t i = 0; i < stones.size(); i += (size_t) step)
+        {
+            const auto& stone = stones[i];
+            const auto near = map.nearestN (stone.x, stone.y, 8);
+            map.preload (near);
+            EXPECT_TRUE (waitUntil ([&map] { return nothingPending (map); }));
+            most = std::max (most, cachedBytes (map));
+            // The sound under the pointer is always kept for the audition.
+            EXPECT_EQ (cachedIndices (map).count (near.front()), 1u);
+        }
+        return most;
+    }
+};
+
+TEST_F (MapBudget, ASweepHoldsNoMoreSoundThanTheBudget)
+{
+    const int count = 40;
+    Map map;
+    const auto stones = scan (map, longSounds (count, 1.0));
+    ASSERT_EQ ((int) stones.size(), count);
+
+    const std::size_t oneSound = sizeof (vorn::tessiva::Sample) + 48000 * 2 * sizeof (float);
+    map.cacheBudget = 5 * oneSound + oneSound / 2;
+    EXPECT_LE (sweep (map, stones), map.cacheBudget.load());
+
+    // A sound larger than the whole budget is still kept while it is the one asked for.
+    map.cacheBudget = oneSound / 2;
+    map.preload (map.nearestN (stones[7].x, stones[7].y, 8));
+    ASSERT_TRUE (waitUntil ([&map] { return nothingPending (map); }));
+    EXPECT_EQ (cachedIndices (map), (std::set<int> { 7 }));
+}
+
+TEST_F (MapBudget, FortyTwoMinuteSoundsStayWithinTheRealBudget)
+{
+    if (! vorn::test::heapBytesCounted())
+        GTEST_SKIP() << "this build's allocator cannot be watched";
+
+    const int count = 40;
+    Map map;
+    const auto stones = scan (map, longSounds (count, 120.0));
+    ASSERT_EQ ((int) stones.size(), count);
+
+    // Every fourth stone, so the decoding stays within a few seconds; the neighbourhoods of
+    // eight still ask for far more than the budget.
+    const vorn::test::ScopedHeapPeak heap;
+    EXPECT_LE (sweep (map, stones, 4), Map::kCacheBytes);
+    // All the process holds besides: at most the sound loading last, decoded and being joined.
+    const std::size_t oneSound = 120 * 48000 * 2 * sizeof (float);
+    EXPECT_LE (heap.heldAboveStart(), Map::kCacheBytes + oneSound);
 }
 
 TEST (MapSettings, FileLivesInTheProductFolder)

@@ -1,6 +1,9 @@
+#include "engine/SampleLoader.h"
 #include "processor/StepNames.h"
 #include "processor/VornTessivaProcessor.h"
 
+#include "support/HeapBytes.h"
+#include "support/SparseWav.h"
 #include "support/SyntheticSound.h"
 
 #include <gtest/gtest.h>
@@ -148,4 +151,109 @@ TEST_F (ThreadSlotsTest, ReplacedSoundsAreReleasedOnlyByTheTidyOnceNothingHoldsT
     EXPECT_FALSE (watched.expired()); // until the next tidy, the keep-alive list does
     processor.tidyThreads();
     EXPECT_TRUE (watched.expired());
+}
+
+namespace
+{
+
+struct HistoryBudgetTest : ThreadSlotsTest
+{
+    HistorySounds::OnThreads onThreads() const
+    {
+        HistorySounds::OnThreads sounds {};
+        for (int s = 0; s < 5; ++s)
+            sounds[(size_t) s] = slot (s).get();
+        return sounds;
+    }
+
+    // Loads the file onto thread 1 again and again, as a user trying sounds does; answers the
+    // most bytes the history held besides the threads after any load.
+    std::size_t loadOver (const juce::File& file, int times)
+    {
+        std::size_t most = 0;
+        for (int i = 0; i < times; ++i)
+        {
+            EXPECT_TRUE (processor.loadThread (file, 0));
+            processor.tidyThreads();
+            most = std::max (most, processor.historySounds.heldBytes (onThreads()));
+        }
+        return most;
+    }
+};
+
+} // namespace
+
+TEST_F (HistoryBudgetTest, ReplacedSoundsStayWithinTheirBudgetAndUndoNeverEmptiesTheThread)
+{
+    if (! vorn::test::heapBytesCounted())
+        GTEST_SKIP() << "this build's allocator cannot be watched";
+
+    const int frames = 24000;
+    const auto file = writeSound ("loop.wav", frames);
+    const std::size_t oneSound = sizeof (Sample) + frames * sizeof (float);
+    processor.historySounds.budget = 5 * oneSound + oneSound / 2;
+
+    // The factory sound, larger than this budget, leaves the thread before the history starts.
+    processor.putThread (0, loadSampleFile (file, VornTessivaProcessor::formats()));
+    const vorn::test::ScopedHeapPeak heap;
+    EXPECT_LE (loadOver (file, 60), processor.historySounds.budget);
+    // The thread's own sound besides; the steps' names and the like are small.
+    EXPECT_LE (heap.heldAboveStart(), processor.historySounds.budget + oneSound + 256 * 1024);
+
+    // The history ends where the budget did: each undo brings back a loaded sound, none empties
+    // the thread, and redo walks forward to the last load again.
+    int undone = 0;
+    while (processor.undoManager.canUndo())
+    {
+        ASSERT_TRUE (processor.undoManager.undo());
+        ASSERT_NE (slot (0), nullptr);
+        EXPECT_EQ (slot (0)->path, file.getFullPathName());
+        ++undone;
+    }
+    EXPECT_EQ (undone, 5);
+
+    while (processor.undoManager.canRedo())
+        ASSERT_TRUE (processor.undoManager.redo());
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), undone);
+}
+
+TEST_F (HistoryBudgetTest, StepsUndoneBeforeANewLoadStillCount)
+{
+    const int frames = 24000;
+    const auto file = writeSound ("loop.wav", frames);
+    const std::size_t oneSound = sizeof (Sample) + frames * sizeof (float);
+    processor.historySounds.budget = 5 * oneSound + oneSound / 2;
+    processor.putThread (0, loadSampleFile (file, VornTessivaProcessor::formats()));
+
+    // The undone steps the undo manager keeps aside after a new step hold their sounds too, so
+    // they count, and the steps that can still be undone are fewer for them.
+    for (const int undos : { 3, 5, 1 })
+    {
+        SCOPED_TRACE (undos);
+        EXPECT_LE (loadOver (file, 8), processor.historySounds.budget);
+        for (int i = 0; i < undos && processor.undoManager.canUndo(); ++i)
+            ASSERT_TRUE (processor.undoManager.undo());
+        ASSERT_NE (slot (0), nullptr);
+    }
+    EXPECT_LE (loadOver (file, 8), processor.historySounds.budget);
+
+    while (processor.undoManager.canUndo())
+    {
+        ASSERT_TRUE (processor.undoManager.undo());
+        ASSERT_NE (slot (0), nullptr);
+    }
+}
+
+TEST_F (HistoryBudgetTest, SixtyLoadsOfATwoMinuteSoundStayWithinTheRealBudget)
+{
+    if (! vorn::test::heapBytesCounted())
+        GTEST_SKIP() << "this build's allocator cannot be watched";
+
+    const auto file = folder.getChildFile ("two minutes.wav");
+    ASSERT_TRUE (vorn::test::writeSparseWav (file, 120.0, 330.0));
+    const std::size_t oneSound = sizeof (Sample) + 120 * 48000 * 2 * sizeof (float);
+
+    const vorn::test::ScopedHeapPeak heap;
+    EXPECT_LE (loadOver (file, 60), HistorySounds::kBudgetBytes);
+    EXPECT_LE (heap.heldAboveStart(), HistorySounds::kBudgetBytes + oneSound + 1024 * 1024);
 }

@@ -159,6 +159,18 @@ TEST (MapViewScreenshots, AFolderOfFiftySounds)
         writeScreenshot (render (view, 1.75f), skin == 1 ? "map-hover-noche" : "map-hover-vorn");
     }
 
+    // Three sounds whose names could not be given as paths, counted in the header.
+    processor.map.leftOut.store (3);
+    EXPECT_TRUE (view.headerText().endsWith ("50 SOUNDS   3 LEFT OUT")) << view.headerText();
+    for (const int skin : { 1, 0 })
+        for (const float scale : { 1.0f, 1.75f })
+        {
+            currentSkin() = (Skin) skin;
+            writeScreenshot (render (view, scale), juce::String (skin == 1 ? "map-left-out-noche" : "map-left-out-vorn")
+                                                       + (scale > 1.0f ? "-175" : ""));
+        }
+    processor.map.leftOut.store (0);
+
     // During a map take into thread 3.
     view.target = 2;
     view.recordArmed = true;

@@ -368,6 +368,9 @@ TEST_F (MapViewTest, HeaderAndStateLinesSayWhatAPressWillDo)
     processor->map.analysed.store (120);
     processor->map.found.store (450);
     EXPECT_EQ (view->headerText(), "MAP  SOUNDS   6 SOUNDS   LISTENING 120 / 450");
+    processor->map.leftOut.store (3);
+    EXPECT_EQ (view->headerText(), "MAP  SOUNDS   6 SOUNDS   3 LEFT OUT   LISTENING 120 / 450");
+    processor->map.leftOut.store (0);
     processor->map.idle.store (true);
     folder.deleteRecursively();
     EXPECT_EQ (view->headerText(), "MAP  |  NO FOLDER YET");

@@ -226,12 +226,15 @@ TEST_F (VaivenStripTest, EachAnswerIsOneNamedStepThatUndoTakesBack)
     good.replaceWithText (processor.apvts.copyState().createXml()->toString());
     const auto bad = folder.getChildFile ("broken.tessiva");
     bad.replaceWithText ("<nothing");
-    const juce::Array<juce::File> files { good, bad };
+    const auto odd = folder.getChildFile ("odd.tessiva");
+    odd.replaceWithText (R"(<VORN_TESSIVA version="0.4.8"><PARAM id="tone" value="abc"/></VORN_TESSIVA>)");
+    const juce::Array<juce::File> files { good, bad, odd };
     processor.presetName = "EVENING";
     const auto& presets = getFactoryPresets();
 
     struct Case { int result; const char* step; const char* message; bool holds; };
     const Case cases[] {
+        { 1002, "SHORE B  odd", "SHORE B  |  ODD  |  1 VALUE COULD NOT BE READ", true },
         { 1, "SHORE B  EVENING (THE KNOBS)", "SHORE B  |  EVENING  |  UNDO TAKES IT BACK", true },
         { 2, "SHORE B  EMPTY", "SHORE B  |  EMPTY  |  UNDO TAKES IT BACK", false },
         { 1000, "SHORE B  dusk", "SHORE B  |  DUSK  |  UNDO TAKES IT BACK", true },
@@ -243,6 +246,8 @@ TEST_F (VaivenStripTest, EachAnswerIsOneNamedStepThatUndoTakesBack)
         const int steps = processor.undoManager.getUndoDescriptions().size();
         strip->shoreChosen (1, c.result, files);
         ASSERT_EQ (processor.shores[1].has_value(), c.holds) << c.result;
+        if (c.result == 1002)
+            EXPECT_FLOAT_EQ (processor.shores[1]->values[row::tone], getParamSpec (row::tone).def) << "not the bottom of its range";
         EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), steps + 1);
         if (c.step != nullptr)
         {
