@@ -102,6 +102,18 @@ bool DeviceWatch::check()
         return false;
 
     quietJack();
+    // Nothing chosen yet: as the manager does at start, the first type that has a device now (a
+    // JACK server started after the application, where ALSA offers none).
+    if (chosen == nullptr)
+        for (auto* candidate : manager->getAvailableDeviceTypes())
+        {
+            candidate->scanForDevices();
+            if (! candidate->getDeviceNames (false).isEmpty())
+            {
+                typeName = candidate->getTypeName();
+                break;
+            }
+        }
     // A device that went away is let go first, so the manager opens it anew; with none open a
     // change of type does not wait for the old one to settle.
     manager->closeAudioDevice();

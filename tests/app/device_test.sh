@@ -25,6 +25,21 @@ ports_up() { timeout 5 jack_lsp 2>/dev/null | grep -q "^VORN MIRREL:out"; }
 said_no_device() { [ "$(last_hint)" = "$no_device" ]; }
 words_gone() { ports_up && [ -n "$(grep '^VORN HINT  ' "$work/app.log")" ] && [ "$(last_hint)" != "$no_device" ]; }
 
+# A musician who never chose a device: the first start finds none, and the device a server
+# brings later is opened all the same.
+cp "$settings" "$work/chosen.settings"
+rm "$settings"
+VORN_TEXT_CHECK=1 "$app" >> "$work/app.log" 2>&1 &
+app_pid=$!
+within said_no_device || fail "no word on the hint line with no JACK server and no device ever chosen"
+start_jack
+within words_gone || fail "the device was not opened once a JACK server ran, with no device ever chosen"
+quit_app
+kill -KILL "$jack_pid"
+wait "$jack_pid" 2>/dev/null
+: > "$work/app.log"
+cp "$work/chosen.settings" "$settings"
+
 VORN_TEXT_CHECK=1 "$app" >> "$work/app.log" 2>&1 &
 app_pid=$!
 within said_no_device || fail "no word on the hint line with no JACK server"
