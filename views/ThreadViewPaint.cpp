@@ -161,12 +161,17 @@ void ThreadView::paintSun (juce::Graphics& g, const ViewLook& look) const
     g.drawEllipse (c.x - 13.0f, c.y - 13.0f, 26.0f, 26.0f, 1.0f);
 }
 
-void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+// Where the light stands: over the play position on the thread in use.
+juce::Point<float> ThreadView::lightPoint (const ThreadGeometry& geo) const
 {
     const float p = snapshot.playPosition;
-    const int active = geo.live ? 0 : juce::jlimit (0, 4, juce::roundToInt (snapshot.thread));
-    const float playX = 20.0f + geo.span * p;
-    const float playY = geo.along (active, p).y;
+    const int active = geo.live ? 0 : juce::jlimit (0, Engine::kNumSlots - 1, juce::roundToInt (snapshot.thread));
+    return { 20.0f + geo.span * p, geo.along (active, p).y };
+}
+
+void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
+    const auto [playX, playY] = lightPoint (geo);
 
     // SPRAY: a band around the light, its copies shifted by the span wrap it round the ends.
     const float s = 0.5f * shown (row::spray) * geo.span;
@@ -190,10 +195,7 @@ void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const
 
 void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
 {
-    const float p = snapshot.playPosition;
-    const int active = geo.live ? 0 : juce::jlimit (0, 4, juce::roundToInt (snapshot.thread));
-    const float playX = 20.0f + geo.span * p;
-    const float playY = geo.along (active, p).y;
+    const auto [playX, playY] = lightPoint (geo);
 
     // SIZE: a bracket over the light as wide as one drop.
     const float ws = snapshot.sizeFraction * geo.span < 2.0f ? 2.0f : juce::jmin (geo.span, snapshot.sizeFraction * geo.span);
