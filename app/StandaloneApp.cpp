@@ -1,5 +1,5 @@
-// The application entry: JUCE's standalone plug-in host, which opens the audio and MIDI devices,
-// keeps the shell settings and wraps the processor made by createPluginFilter().
+// The application entry: JUCE's standalone plug-in client, which opens the audio and MIDI devices
+// and wraps the processor made by createPluginFilter(), here with our own application (ShellApp).
 // Our headers come first: the plug-in client defines Component as a macro, which would turn
 // every juce::Component in them into juce::juce::Component.
 #include "app/DeviceWatch.h"
@@ -7,6 +7,7 @@
 #include "processor/VornTessivaProcessor.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

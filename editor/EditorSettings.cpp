@@ -1,6 +1,6 @@
 #include "editor/EditorSettings.h"
 
-#include "engine/SafeFiles.h"
+#include "engine/SettingsGate.h"
 
 #include <cstdlib>
 
@@ -18,7 +18,7 @@ juce::File editorSettingsFile()
     return base.getChildFile ("Brisvane").getChildFile ("VORN TESSIVA.settings");
 }
 
-std::unique_ptr<juce::PropertiesFile> openEditorSettings()
+std::unique_ptr<juce::PropertiesFile> openEditorSettings (const std::function<void (const juce::String&)>& tell)
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "VORN TESSIVA";
@@ -31,10 +31,14 @@ std::unique_ptr<juce::PropertiesFile> openEditorSettings()
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
 
-    // A settings file that is not a small regular file of plain XML is neither read nor
-    // overwritten: the editor then keeps its settings for this run only.
+    // A settings file that is not a small regular file of plain XML is kept aside and a fresh one
+    // takes its place; one that cannot even be moved is neither read nor overwritten, and the
+    // editor keeps its settings for this run only.
     const auto file = editorSettingsFile();
-    const bool usable = ! file.exists() || vorn::files::readXml (file, 4) != nullptr;
+    const auto gate = vorn::files::admitSettings (file, vorn::files::kEditorSettingsDepth, vorn::files::kMaxEditorSettings);
+    if (gate.refused && tell)
+        tell (vorn::files::settingsNotice (file, gate));
+    const bool usable = ! gate.refused || gate.keptAs != juce::File();
     return std::make_unique<juce::PropertiesFile> (usable ? file : juce::File(), options);
 }
 

@@ -31,7 +31,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     setUpHeader();
     setUpOverlays();
 
-    settings = ui::openEditorSettings();
+    settings = ui::openEditorSettings ([this] (const juce::String& notice) { proc.holdNotice (notice); });
     currentSkin() = settings->getIntValue ("skin", 1) != 0 ? Skin::space : Skin::vorn;
     look.applyColours();
 

@@ -149,6 +149,7 @@ void VornTessivaProcessor::runFollowUps()
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
 
+    showHeldNotices();
     runMidi();
     tidyThreads();
     pollRecording();

@@ -71,6 +71,9 @@ public:
 
     // Notices for the status line; a notice while no handler is installed is dropped.
     std::function<void (const juce::String&)> onStatus;
+    // A notice that may come before any handler listens (a settings file set aside at start):
+    // held, and shown once one does, each standing its 5 s before the next.
+    void holdNotice (const juce::String& notice);
 
     // ---- audio block (written on the audio thread, read by the user interface)
     // The values as processed at the end of the last block.
@@ -251,6 +254,9 @@ private:
     void timerCallback() override;
     juce::String midiFileNotice;   // what reading the MIDI map file refused, shown once a handler listens
     juce::String midiWriteNotice;  // a restore's write of the MIDI map file that failed, shown the same way
+    void showHeldNotices();
+    juce::StringArray heldNotices;
+    std::optional<std::uint32_t> heldNoticeMs;   // when the last held notice (or the MIDI map's) was shown
 
     // The MIDI parts of the saved state: the MIDI map's links and the MIDI settings.
     void writeMidiState (juce::ValueTree& root) const;

@@ -1,11 +1,18 @@
 // Writes a known state into the standalone shell's settings file, or checks that the state the
 // shell saved there still holds it: a moved parameter, a shore, a thread's file and the MIDI
-// listen channel.
+// listen channel. Or, for a session played in the window: writes a link into "MIDI Map.xml", and
+// checks that the state the shell saved holds the preset stepped to, SPRAY moved away from that
+// preset's value and the link.
 //   vorn_state_tool write <settings file> <sound file>
 //   vorn_state_tool check <settings file> <sound file>
+//   vorn_state_tool link <cc> <target>
+//   vorn_state_tool session <settings file> <factory preset> <cc> <target>
+#include "engine/FactoryPresets.h"
+#include "engine/ProductFolder.h"
 #include "processor/VornTessivaProcessor.h"
 
 #include <iostream>
+#include <optional>
 
 using namespace vorn::tessiva;
 
@@ -89,18 +96,76 @@ int check (const juce::String& settingsPath, const juce::File& sound)
     return failures == 0 ? 0 : 1;
 }
 
+std::optional<juce::MemoryBlock> savedState (const juce::String& settingsPath)
+{
+    auto settings = open (settingsPath);
+    juce::MemoryBlock block;
+    if (! block.fromBase64Encoding (settings->getValue ("filterState")) || block.getSize() == 0)
+        return {};
+    return block;
+}
+
+int link (int cc, int target)
+{
+    VornTessivaProcessor processor;
+    processor.midiMap->linkUser (vorn::MidiMap::cc, 1, cc, target);
+    return processor.midiMap->saveDefault() ? 0 : 1;
+}
+
+int session (const juce::String& settingsPath, int factory, int cc, int target)
+{
+    const auto block = savedState (settingsPath);
+    if (! block)
+    {
+        std::cerr << "no saved state\n";
+        return 1;
+    }
+    // The map file must not stand in for the state: only the state's links count here.
+    const auto mapFile = vorn::tessiva::productFolder().getChildFile ("MIDI Map.xml");
+    mapFile.deleteFile();
+
+    VornTessivaProcessor processor;
+    processor.setStateInformation (block->getData(), (int) block->getSize());
+
+    int failures = 0;
+    const auto expect = [&failures] (bool holds, const juce::String& what) {
+        if (! holds)
+        {
+            std::cerr << "not kept: " << what << "\n";
+            ++failures;
+        }
+    };
+    const auto& preset = getFactoryPresets()[(size_t) factory];
+    expect (processor.factory == factory && processor.presetName == preset.name,
+            "the preset " + preset.name + " (the state holds " + processor.presetName + ")");
+    const float spray = processor.raw[row::spray]->load();
+    expect (std::abs (spray - preset.values[row::spray]) > 1e-3f,
+            "SPRAY moved away from " + juce::String (preset.values[row::spray]) + " (the state holds " + juce::String (spray) + ")");
+    bool linked = false;
+    for (const auto& l : processor.midiMap->getLinks())
+        linked = linked || (l.source == vorn::MidiMap::cc && l.channel == 1 && l.number == cc && l.target == target);
+    expect (linked, "the link from CC " + juce::String (cc));
+    mapFile.deleteFile();
+    return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::String mode (argc > 1 ? argv[1] : "");
+    if (mode == "link" && argc == 4)
+        return link (std::atoi (argv[2]), std::atoi (argv[3]));
+    if (mode == "session" && argc == 6)
+        return session (argv[2], std::atoi (argv[3]), std::atoi (argv[4]), std::atoi (argv[5]));
     if (argc != 4)
     {
-        std::cerr << "usage: vorn_state_tool write|check <settings file> <sound file>\n";
+        std::cerr << "usage: vorn_state_tool write|check <settings file> <sound file> | link <cc> <target>"
+                     " | session <settings file> <factory preset> <cc> <target>\n";
         return 2;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    const juce::String mode (argv[1]);
     const juce::String settings (argv[2]);
     const juce::File sound (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
     if (mode == "write") return write (settings, sound);

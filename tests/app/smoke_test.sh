@@ -3,6 +3,7 @@
 # driver), checks that it comes up and runs its audio, asks it to quit and checks a clean exit.
 set -u
 app="$1"
+window_tool="$2"
 
 test_name="smoke test"
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
@@ -34,21 +35,17 @@ mkdir -p "$shot_dir"
 import -window root "$shot_dir/standalone.png" > "$work/import.log" 2>&1 \
     || fail "could not take a screenshot of the window"
 
-# The ">" preset arrow clicked as a user would: the preset's name in the header changes. The
-# editor's 1000 x 864 canvas sits at the bottom of the window, centred, inside a 4 px border.
-wid=$(xdotool search --name "VORN MIRREL" 2>/dev/null | head -1)
-[ -n "$wid" ] || fail "no window to click"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-ex=$(( (WIDTH - 1000) / 2 )); ey=$(( HEIGHT - 864 - 4 ))
-header="400x40+$(( ex + 262 ))+$(( ey + 10 ))"
-import -window "$wid" -crop "$header" +repage "$work/before.png" > "$work/import.log" 2>&1 || fail "could not see the header"
-xdotool mousemove --window "$wid" $(( ex + 501 )) $(( ey + 29 )) click 1
+# The ">" preset arrow clicked as a user would, once the window is painted and holds still: the
+# preset's name in the header changes within 10 s, however busy the machine is.
+wait_settled
+read -r before _ <<< "$(header_look)"
+read -r x y <<< "$(at 501 29)"
+xdotool mousemove --window "$wid" "$x" "$y" click 1
 changed=0
-for _ in $(seq 20); do
-    sleep 0.1
-    import -window "$wid" -crop "$header" +repage "$work/after.png" > "$work/import.log" 2>&1 || continue
-    diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
-    [ "${diff%% *}" != 0 ] && { changed=1; break; }
+for _ in $(seq 50); do
+    sleep 0.2
+    read -r after _ <<< "$(header_look)"
+    [ -n "$after" ] && [ "$after" != "$before" ] && { changed=1; break; }
 done
 [ "$changed" = 1 ] || fail "the preset arrow changed nothing in the header"
 import -window root "$shot_dir/standalone-next-preset.png" > "$work/import.log" 2>&1 || true

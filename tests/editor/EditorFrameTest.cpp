@@ -2,6 +2,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/Fit.h"
 #include "engine/SafeFiles.h"
+#include "support/MessageLoop.h"
 #include "support/Pixels.h"
 
 #include <sys/stat.h>
@@ -101,17 +102,42 @@ TEST_F (EditorFrame, OpensInTheRememberedSkinAndSize)
     }
 }
 
-TEST_F (EditorFrame, ASettingsFileThatIsNoPlainFileIsLeftAlone)
+TEST_F (EditorFrame, ASettingsFileThatFailsTheGateIsKeptAsideAndFreshSettingsAreKept)
 {
     const auto file = ui::editorSettingsFile();
+    const auto kept = file.getSiblingFile ("VORN TESSIVA.settings.damaged");
     file.getParentDirectory().createDirectory();
-    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
-    auto& e = open();   // must not wait on the pipe
-    EXPECT_EQ (currentSkin(), Skin::space);
-    e.settings->setValue ("skin", 0);
-    e.settings->saveIfNeeded();
-    editor.reset();
-    EXPECT_FALSE (vorn::files::isRegularFile (file)) << "the pipe is still a pipe";
+    struct Case { const char* what; std::function<void()> make; };
+    const Case cases[] {
+        { "a pipe", [&] { ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "nested 30,000 deep", [&] { writeSettings (juce::String::repeatedString ("<VALUE>", 30000) + juce::String::repeatedString ("</VALUE>", 30000)); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.make();
+        // A processor of each case's own, as each start of the app has.
+        VornTessivaProcessor p;
+        std::unique_ptr<VornTessivaEditor> e (dynamic_cast<VornTessivaEditor*> (p.createEditor()));   // must not wait on the pipe
+        EXPECT_EQ (currentSkin(), Skin::space);
+        EXPECT_TRUE (kept.exists());
+        vorn::test::pumpMessages (250);
+        EXPECT_EQ (e->status(), "SETTINGS  |  VORN TESSIVA.SETTINGS COULD NOT BE READ  |  KEPT AS VORN TESSIVA.SETTINGS.DAMAGED, STARTED FRESH");
+        e->settings->setValue ("skin", 0);
+        e->settings->saveIfNeeded();
+        e.reset();
+        EXPECT_TRUE (vorn::files::isRegularFile (file)) << "fresh settings take the place";
+
+        // The next editor reads them, and has nothing to say.
+        e.reset (dynamic_cast<VornTessivaEditor*> (p.createEditor()));
+        EXPECT_EQ (currentSkin(), Skin::vorn);
+        vorn::test::pumpMessages (250);
+        EXPECT_EQ (e->status(), "");
+        e.reset();
+        currentSkin() = Skin::space;
+        file.deleteFile();
+        kept.deleteFile();
+    }
 }
 
 TEST_F (EditorFrame, ScalesTheCanvasAsAWholeAndCentresIt)
