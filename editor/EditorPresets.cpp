@@ -29,7 +29,7 @@ juce::String unreadableNotice (int unreadable)
 {
     if (unreadable == 0)
         return {};
-    return "  |  " + juce::String (unreadable) + (unreadable == 1 ? " VALUE" : " VALUES") + " COULD NOT BE READ";
+    return "  |  " + VornTessivaProcessor::unreadableValuesText (unreadable);
 }
 
 // Rows a user preset leaves as they are: the frost, the VAIVÉN crossing, the clock and the

@@ -7,44 +7,18 @@
 #include "pad/PadTemplatesFile.h"
 #include "processor/VornTessivaProcessor.h"
 
-#include <cmath>
 #include <cstdint>
-
-namespace
-{
-VornTessivaProcessor& prepared()
-{
-    static auto* made = [] {
-        auto* p = new VornTessivaProcessor();
-        p->prepareToPlay (48000.0, 64);
-        return p;
-    }();
-    return *made;
-}
-
-void renderNumbers (VornTessivaProcessor& p)
-{
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    buffer.clear();
-    p.processBlock (buffer, midi);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                __builtin_trap();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     vorn::fuzz::start();
-    prepared();
+    vorn::fuzz::preparedProcessor();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto& p = prepared();
+    auto& p = vorn::fuzz::preparedProcessor();
     auto& pad = *p.padEngine;
     const auto& file = pad.templatesFile;
     if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (data, size))
@@ -57,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     for (size_t i = 0; i < templates.size() && i < 4; ++i)
         pad.applyTemplate (templates[i], false);
     if (! templates.empty())
-        renderNumbers (p);
+        vorn::fuzz::renderNumbers (p);
 
     const auto copy = file.getSiblingFile ("fuzz-copy.xml");
     if (! vorn::pad::writeTemplates (copy, templates))

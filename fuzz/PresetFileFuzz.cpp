@@ -9,29 +9,16 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
-{
-VornTessivaProcessor& prepared()
-{
-    static auto* made = [] {
-        auto* p = new VornTessivaProcessor();
-        p->prepareToPlay (48000.0, 64);
-        return p;
-    }();
-    return *made;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     vorn::fuzz::start();
-    prepared();
+    vorn::fuzz::preparedProcessor();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto& p = prepared();
+    auto& p = vorn::fuzz::preparedProcessor();
     const auto folder = VornTessivaProcessor::getUserPresetFolder();
     const auto file = folder.getChildFile ("fuzz.tessiva");
     if (! folder.createDirectory() || ! file.replaceWithData (data, size))
@@ -54,13 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     p.setValues (*values, "PRESET  fuzz");
     // The history would otherwise hold every input's step.
     p.undoManager.clearUndoHistory();
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    buffer.clear();
-    p.processBlock (buffer, midi);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                __builtin_trap();
+    vorn::fuzz::renderNumbers (p);
     return 0;
 }

@@ -108,6 +108,11 @@ juce::File VornTessivaProcessor::getUserPresetFolder()
     return productFolder().getChildFile ("Presets");
 }
 
+juce::String VornTessivaProcessor::unreadableValuesText (int unreadable)
+{
+    return juce::String (unreadable) + (unreadable == 1 ? " VALUE" : " VALUES") + " COULD NOT BE READ";
+}
+
 std::optional<ParamValues> VornTessivaProcessor::filePresetValues (const juce::File& file, int* unreadable) const
 {
     const auto xml = vorn::files::readXml (file, kPresetDepth);

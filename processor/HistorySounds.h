@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Engine.h"
 #include "engine/Sample.h"
 
 #include <juce_core/juce_core.h>
@@ -42,7 +43,7 @@ public:
 
     Hold hold (const juce::String& stepName, const Sample* before, const Sample* after);
 
-    using OnThreads = std::array<const Sample*, 5>;
+    using OnThreads = std::array<const Sample*, Engine::kNumSlots>;
 
     // How many of the oldest undo steps must go so that the sounds the history holds, besides
     // those on the threads, fit the budget once a swap of `before` for `after` joins as the

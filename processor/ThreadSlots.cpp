@@ -83,7 +83,7 @@ void VornTessivaProcessor::swapThread (int slot, std::shared_ptr<const Sample> s
     {
         undoManager.perform (new NoChange());
         undoManager.undo();
-        undoManager.beginNewTransaction (stepName);
+        beginStep (stepName);
     }
 
     auto before = slotSound (s);

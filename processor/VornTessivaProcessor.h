@@ -102,6 +102,8 @@ public:
     // The 75 values a user preset file holds, or nothing for a file that is not one. Values that
     // are not numbers stay at their defaults and are counted in `unreadable`.
     std::optional<vorn::tessiva::ParamValues> filePresetValues (const juce::File& file, int* unreadable = nullptr) const;
+    // How a status line counts those values: "1 VALUE COULD NOT BE READ", "3 VALUES ...".
+    static juce::String unreadableValuesText (int unreadable);
 
     juce::String presetName { "INIT" };
     int factory = 0;

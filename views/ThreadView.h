@@ -127,6 +127,7 @@ private:
     void paintGround (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintSpecks (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintSun (juce::Graphics&, const ViewLook&) const;
+    juce::Point<float> lightPoint (const ThreadGeometry&) const;
     void paintLight (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintThread (juce::Graphics&, const ThreadGeometry&, const ViewLook&, int row) const;
     void paintRowMarks (juce::Graphics&, const ThreadGeometry&, const ViewLook&, int row) const;

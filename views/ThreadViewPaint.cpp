@@ -23,6 +23,26 @@ juce::Colour towardWhite (juce::Colour c, float t)
     return c.interpolatedWith (juce::Colours::white.withAlpha (c.getFloatAlpha()), juce::jlimit (0.0f, 1.0f, t));
 }
 
+// Fibre k of thread i's rope: it swells with the sound's envelope at each point along it.
+template <typename Envelope>
+juce::Path ropeOf (const ThreadGeometry& geo, int i, int k, float depth, Envelope envelope)
+{
+    juce::Path rope;
+    for (int j = 0; j < kRopePoints; ++j)
+    {
+        const float u = (float) j / (float) (kRopePoints - 1);
+        const float e = envelope (u);
+        const float wave = std::sin (37.0f * u + 1.7f * (float) k + (float) i);
+        const auto c = geo.along (i, u);
+        const float y = c.y + 0.3f * depth * e * (0.5f * (float) (k - 2) + 0.35f * e * wave);
+        if (j == 0)
+            rope.startNewSubPath (c.x, y);
+        else
+            rope.lineTo (c.x, y);
+    }
+    return rope;
+}
+
 } // namespace
 
 void ThreadView::setPaintBehind (std::function<void (juce::Graphics&)> painter)
@@ -141,12 +161,17 @@ void ThreadView::paintSun (juce::Graphics& g, const ViewLook& look) const
     g.drawEllipse (c.x - 13.0f, c.y - 13.0f, 26.0f, 26.0f, 1.0f);
 }
 
-void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+// Where the light stands: over the play position on the thread in use.
+juce::Point<float> ThreadView::lightPoint (const ThreadGeometry& geo) const
 {
     const float p = snapshot.playPosition;
-    const int active = geo.live ? 0 : juce::jlimit (0, 4, juce::roundToInt (snapshot.thread));
-    const float playX = 20.0f + geo.span * p;
-    const float playY = geo.along (active, p).y;
+    const int active = geo.live ? 0 : juce::jlimit (0, Engine::kNumSlots - 1, juce::roundToInt (snapshot.thread));
+    return { 20.0f + geo.span * p, geo.along (active, p).y };
+}
+
+void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
+{
+    const auto [playX, playY] = lightPoint (geo);
 
     // SPRAY: a band around the light, its copies shifted by the span wrap it round the ends.
     const float s = 0.5f * shown (row::spray) * geo.span;
@@ -170,10 +195,7 @@ void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const
 
 void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
 {
-    const float p = snapshot.playPosition;
-    const int active = geo.live ? 0 : juce::jlimit (0, 4, juce::roundToInt (snapshot.thread));
-    const float playX = 20.0f + geo.span * p;
-    const float playY = geo.along (active, p).y;
+    const auto [playX, playY] = lightPoint (geo);
 
     // SIZE: a bracket over the light as wide as one drop.
     const float ws = snapshot.sizeFraction * geo.span < 2.0f ? 2.0f : juce::jmin (geo.span, snapshot.sizeFraction * geo.span);
@@ -214,19 +236,9 @@ const ThreadView::Outlines& ThreadView::outlinesOf (int i, const ThreadGeometry&
     const float depth = geo.band / 5.0f;
     for (int k = 0; k < 5; ++k)
     {
-        juce::Path rope;
-        for (int j = 0; j < kRopePoints; ++j)
-        {
-            const float u = (float) j / (float) (kRopePoints - 1);
-            const float e = sound->peaks[(size_t) juce::jlimit (0, 511, (int) (u * 511.0f))];
-            const float wave = std::sin (37.0f * u + 1.7f * (float) k + (float) i);
-            const auto c = geo.along (i, u);
-            const float y = c.y + 0.3f * depth * e * (0.5f * (float) (k - 2) + 0.35f * e * wave);
-            if (j == 0)
-                rope.startNewSubPath (c.x, y);
-            else
-                rope.lineTo (c.x, y);
-        }
+        const auto rope = ropeOf (geo, i, k, depth, [&] (float u) {
+            return sound->peaks[(size_t) juce::jlimit (0, 511, (int) (u * 511.0f))];
+        });
         // As the graphics context strokes a path: the outline made at the scale it is drawn at.
         juce::PathStrokeType (k == 2 ? 1.1f : 0.6f).createStrokedPath (o.paths[(size_t) k], rope, {}, scale);
     }
@@ -263,19 +275,9 @@ void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, cons
         const float depth = geo.band / 1.5f;
         for (int k = 0; k < 5; ++k)
         {
-            juce::Path rope;
-            for (int j = 0; j < kRopePoints; ++j)
-            {
-                const float u = (float) j / (float) (kRopePoints - 1);
-                const float e = juce::jlimit (0.0f, 1.0f, 1.6f * snapshot.livePeaks[(size_t) ((liveHead + (int) (u * 511.0f)) % 512)]);
-                const float wave = std::sin (37.0f * u + 1.7f * (float) k + (float) i);
-                const auto c = geo.along (i, u);
-                const float y = c.y + 0.3f * depth * e * (0.5f * (float) (k - 2) + 0.35f * e * wave);
-                if (j == 0)
-                    rope.startNewSubPath (c.x, y);
-                else
-                    rope.lineTo (c.x, y);
-            }
+            const auto rope = ropeOf (geo, i, k, depth, [&] (float u) {
+                return juce::jlimit (0.0f, 1.0f, 1.6f * snapshot.livePeaks[(size_t) ((liveHead + (int) (u * 511.0f)) % 512)]);
+            });
             const bool middle = k == 2;
             g.setColour (fibre.withAlpha (middle ? weight * 0.85f : weight * (0.22f + 0.08f * (float) std::abs (k - 2))));
             g.strokePath (rope, juce::PathStrokeType (middle ? 1.1f : 0.6f));

@@ -275,7 +275,7 @@ void VaivenStrip::shoreChosen (int shore, int result, const juce::Array<juce::Fi
         processor.changeShores (next, stepName);
     if (say)
         say ("SHORE " + letter + "  |  " + (chosen ? upperCase (chosen->name) : juce::String ("EMPTY"))
-             + (unreadable > 0 ? "  |  " + juce::String (unreadable) + (unreadable == 1 ? " VALUE" : " VALUES") + " COULD NOT BE READ"
+             + (unreadable > 0 ? "  |  " + VornTessivaProcessor::unreadableValuesText (unreadable)
                                : juce::String ("  |  UNDO TAKES IT BACK")));
     repaint();
 }
