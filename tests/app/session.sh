@@ -72,22 +72,7 @@ start_app() {
 }
 
 # Quits the application with SIGINT, as a desktop session would, and expects a clean exit.
-quit_app() {
-    kill -INT "$app_pid"
-    for _ in $(seq 200); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$app_pid" 2>/dev/null; then
-        kill -KILL "$app_pid"
-        fail "the application did not quit within 20 s"
-    fi
-    wait "$app_pid"
-    local rc=$?
-    [ "$rc" = 0 ] || fail "the application exited with $rc"
-    # The JACK server sees the client go a moment later.
-    for _ in $(seq 50); do timeout 5 jack_lsp 2>/dev/null | grep -q "VORN MIRREL" || break; sleep 0.1; done
-}
+quit_app() { end_app INT; }
 
 # The application's window, once it is mapped (up to 10 s).
 find_window() {
