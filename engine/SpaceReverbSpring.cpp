@@ -19,6 +19,7 @@
  #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
  #define VORN_SPRING_AVX512 1
  #define VORN_SPRING_WIDE __attribute__ ((target ("avx512f")))
+ #define VORN_SPRING_AVX2 __attribute__ ((target ("avx2")))
 #else
  #define VORN_SPRING_AVX512 0
 #endif
@@ -416,6 +417,143 @@ private:
 };
 #endif
 
+#if VORN_SPRING_AVX512
+// The same 80 stages over a whole chunk where the widest registers hold eight floats: two samples
+// of the four lines a register. With a delay of 4 to 8 a group of two depends only on groups two
+// to four before it at the same stage, so a batch of eight groups runs skewed one stage apart,
+// eight chains in flight. What a group needs of the groups before it waits in a short history of
+// the last four steps; the edge holds the last four groups of every row between batches, laid out
+// as the widest path's edge, so either path picks up where the other left off. Every value sees
+// the pass path's operations in its order, so the bits are the same.
+class PairDispersion
+{
+public:
+    static constexpr int stages = 80;
+    static constexpr int rows = stages + 1;     // row 0: the first stage's inputs
+    static constexpr int groups = 8;            // groups of two samples in a batch
+    static constexpr int batchSamples = 2 * groups;
+
+    // Every row's last eight samples, four groups of two, the older first.
+    using Edge = float (*)[4][8];
+
+    static void fetchEdge (Edge edge, const float* firstInputs, const float* outputs, int nextSlot) noexcept
+    {
+        for (int row = 0; row < rows; ++row)
+        {
+            const float* ring = row == 0 ? firstInputs : outputs + (row - 1) * 128;
+            for (int m = 0; m < 8; ++m)
+                std::memcpy (&edge[row][m / 2][(m % 2) * 4], ring + ((nextSlot - 8 + m) & 31) * 4, 4 * sizeof (float));
+        }
+    }
+
+    static void leaveEdge (Edge edge, float* firstInputs, float* outputs, int nextSlot) noexcept
+    {
+        for (int row = 0; row < rows; ++row)
+        {
+            float* ring = row == 0 ? firstInputs : outputs + (row - 1) * 128;
+            for (int m = 0; m < 8; ++m)
+                std::memcpy (ring + ((nextSlot - 8 + m) & 31) * 4, &edge[row][m / 2][(m % 2) * 4], 4 * sizeof (float));
+        }
+    }
+
+    // Batches of sixteen samples from `values` on; the edge moves on to the last eight of them.
+    VORN_SPRING_AVX2 static void run (std::array<float, 4>* values, int batches, Edge edge, int delay) noexcept
+    {
+        for (int b = 0; b < batches; ++b)
+        {
+            auto* const at = values + batchSamples * b;
+            switch (delay)
+            {
+                case 4:  batch<4> (at, edge); break;
+                case 5:  batch<5> (at, edge); break;
+                case 6:  batch<6> (at, edge); break;
+                case 7:  batch<7> (at, edge); break;
+                default: batch<8> (at, edge); break;
+            }
+        }
+    }
+
+private:
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline __m256 allpass (__m256 x, __m256 past, __m256 b) noexcept
+    {
+        return _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (-0.6f), x), past),
+                              _mm256_mul_ps (_mm256_set1_ps (0.6f), b));
+    }
+
+    // The samples `delay` behind a group: the newer half of the group `older` back and the older
+    // half of the group `newer` back, or one whole group where the delay is even.
+    template <int delay>
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline __m256 behind (__m256 olderGroup, __m256 newerGroup) noexcept
+    {
+        if constexpr (delay % 2 == 0)
+            return olderGroup;
+        else
+            return _mm256_permute2f128_ps (olderGroup, newerGroup, 0x21);
+    }
+
+    // Group j takes stage t - j at step t; y holds each group's latest output, past what entered
+    // its stage `delay` samples back. The groups before it made their outputs of that stage some
+    // steps earlier, kept in `history` by step; those before the batch are in the edge, which the
+    // last four groups overwrite only after the first four have read it.
+    template <int delay>
+    VORN_SPRING_AVX2 static void batch (std::array<float, 4>* values, Edge edge) noexcept
+    {
+        constexpr int older = (delay + 1) / 2, newer = delay / 2;
+        alignas (32) float history[4][groups][8];
+        __m256 y[groups], past[groups];
+
+        for (int j = 0; j < groups; ++j)
+            y[j] = _mm256_loadu_ps (values[2 * j].data());
+#pragma GCC unroll 8
+        for (int j = 0; j < groups; ++j)
+        {
+            const __m256 a = j >= older ? y[j >= older ? j - older : 0] : _mm256_load_ps (edge[0][4 + j - older]);
+            const __m256 b = j >= newer ? y[j >= newer ? j - newer : 0] : _mm256_load_ps (edge[0][4 + j - newer]);
+            past[j] = behind<delay> (a, b);
+        }
+        for (int q = 0; q < 4; ++q)
+            _mm256_store_ps (edge[0][q], y[groups - 4 + q]);
+
+        int t = 0;
+        for (; t < groups - 1; ++t)
+            tick<delay, false> (t, edge, history, y, past);
+        for (; t < stages; ++t)
+            tick<delay, true> (t, edge, history, y, past);
+        for (; t < stages + groups - 1; ++t)
+            tick<delay, false> (t, edge, history, y, past);
+
+        for (int j = 0; j < groups; ++j)
+            _mm256_storeu_ps (values[2 * j].data(), y[j]);
+    }
+
+    // From the last group down, so each reads the history before the groups below it write this step's.
+    template <int delay, bool everyGroup>
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline void
+    tick (int t, Edge edge, float (&history)[4][groups][8], __m256 (&y)[groups], __m256 (&past)[groups]) noexcept
+    {
+        constexpr int older = (delay + 1) / 2, newer = delay / 2;
+#pragma GCC unroll 8
+        for (int j = groups - 1; j >= 0; --j)
+        {
+            const int stage = t - j;
+            if (! everyGroup && (stage < 0 || stage >= stages))
+                continue;
+            const int row = stage + 1;
+            const __m256 a = j >= older ? _mm256_load_ps (history[(t - older) & 3][j >= older ? j - older : 0])
+                                        : _mm256_load_ps (edge[row][4 + j - older]);
+            const __m256 b = j >= newer ? _mm256_load_ps (history[(t - newer) & 3][j >= newer ? j - newer : 0])
+                                        : _mm256_load_ps (edge[row][4 + j - newer]);
+            const __m256 own = behind<delay> (a, b);
+            y[j] = allpass (y[j], past[j], own);
+            past[j] = own;
+            _mm256_store_ps (history[t & 3][j], y[j]);
+            if (j >= groups - 4)
+                _mm256_store_ps (edge[row][j - (groups - 4)], y[j]);
+        }
+    }
+};
+#endif
+
 } // namespace
 
 void SpaceReverb::disperse (std::array<float, springLines>* values, int count) noexcept
@@ -426,7 +564,28 @@ void SpaceReverb::disperse (std::array<float, springLines>* values, int count) n
 
 #if VORN_SPRING_AVX512
     auto* const edge = reinterpret_cast<WideDispersion::Edge> (alignedEdge (dispersionEdge));
-    if (count > dispersionDelay)
+    const bool widest = vectorPathReaches (VectorPath::avx512);
+    auto* const pairEdge = reinterpret_cast<PairDispersion::Edge> (alignedEdge (dispersionEdge));
+    if (! widest && count >= PairDispersion::batchSamples && delay >= 4 && delay <= 8
+        && vectorPathReaches (VectorPath::avx2))
+    {
+        // A whole chunk: batches of sixteen samples, the rest of the chunk in one pass after them.
+        if (! dispersionEdgeCurrent)
+            PairDispersion::fetchEdge (pairEdge, first, outputs, dispersionSlot);
+        const int batches = count / PairDispersion::batchSamples;
+        PairDispersion::run (values, batches, pairEdge, delay);
+        dispersionEdgeCurrent = true;
+        const int done = PairDispersion::batchSamples * batches;
+        if (done < count)
+        {
+            PairDispersion::leaveEdge (pairEdge, first, outputs, dispersionSlot + done);
+            dispersionEdgeCurrent = false;
+            disperseStages<0> (values + done, count - done, first, outputs, (dispersionSlot + done) & 31, delay,
+                               dispersionStages);
+        }
+        return;
+    }
+    if (widest && count > dispersionDelay)
     {
         // A whole chunk: groups of four side by side, the rest of the chunk in one pass after them.
         if (! dispersionEdgeCurrent)
@@ -446,7 +605,10 @@ void SpaceReverb::disperse (std::array<float, springLines>* values, int count) n
     }
     if (dispersionEdgeCurrent)
     {
-        WideDispersion::leaveEdge (edge, first, outputs, dispersionSlot);
+        if (widest)
+            WideDispersion::leaveEdge (edge, first, outputs, dispersionSlot);
+        else
+            PairDispersion::leaveEdge (pairEdge, first, outputs, dispersionSlot);
         dispersionEdgeCurrent = false;
     }
 #endif
@@ -982,6 +1144,523 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkOut (float* outL, float* outR, int
 }
 #endif
 
+#if VORN_SPRING_AVX512
+namespace
+{
+
+// SvfLanes for the AVX2 path: the same filter a lane, in the narrower registers' encoding.
+struct SvfPairLanes
+{
+    __m128 s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps();
+
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void tick (__m128 g, __m128 gPlusK, __m128 norm, __m128 x,
+                                                                        __m128& high, __m128& low) noexcept
+    {
+        const __m128 hp = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (gPlusK, s1)), s2), norm);
+        const __m128 bp = _mm_add_ps (_mm_mul_ps (g, hp), s1);
+        const __m128 lp = _mm_add_ps (_mm_mul_ps (g, bp), s2);
+        s1 = _mm_add_ps (bp, _mm_mul_ps (g, hp));
+        s2 = _mm_add_ps (lp, _mm_mul_ps (g, bp));
+        high = hp;
+        low = lp;
+    }
+};
+
+// driveTanh for eight lanes, the same operations in the same order.
+VORN_SPRING_AVX2 inline __m256 eightDriveTanh (__m256 x) noexcept
+{
+    const __m256 magnitude = _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    const __m256 y = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_min_ps (_mm256_set1_ps (9.0f), magnitude));
+    const __m256i n = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (y, _mm256_set1_ps (1.44269504f)), _mm256_set1_ps (0.5f)));
+    const __m256 nf = _mm256_cvtepi32_ps (n);
+    const __m256 r = _mm256_add_ps (_mm256_sub_ps (y, _mm256_mul_ps (nf, _mm256_set1_ps (0.693359375f))),
+                                    _mm256_mul_ps (nf, _mm256_set1_ps (2.12194440e-4f)));
+    __m256 p = _mm256_set1_ps (1.0f / 5040.0f);
+    for (const float c : { 1.0f / 720.0f, 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 6.0f, 0.5f, 1.0f, 1.0f })
+        p = _mm256_add_ps (_mm256_set1_ps (c), _mm256_mul_ps (r, p));
+    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23));
+    const __m256 e = _mm256_mul_ps (p, scale);
+    const __m256 t = _mm256_div_ps (_mm256_sub_ps (e, _mm256_set1_ps (1.0f)), _mm256_add_ps (e, _mm256_set1_ps (1.0f)));
+    const __m256 sign = _mm256_castsi256_ps (_mm256_set1_epi32 ((int) 0x80000000u));
+    return _mm256_or_ps (_mm256_andnot_ps (sign, t), _mm256_and_ps (sign, x));
+}
+
+// The first `lanes` of v into a ring from `at` on, split where the ring wraps.
+VORN_SPRING_AVX2 inline void storeEight (float* ring, int mask, int at, __m256 v, int lanes) noexcept
+{
+    at &= mask;
+    if (lanes >= 8 && at + 8 <= mask + 1)
+    {
+        _mm256_storeu_ps (ring + at, v);
+        return;
+    }
+    alignas (32) float values[8];
+    _mm256_store_ps (values, v);
+    for (int i = 0; i < std::min (lanes, 8); ++i)
+        ring[(at + i) & mask] = values[i];
+}
+
+// Twice softClip (x) for eight lanes, with softClip's own limits (a NaN passes through them).
+VORN_SPRING_AVX2 inline __m256 eightTwiceSoftClip (__m256 x) noexcept
+{
+    const __m256 three = _mm256_set1_ps (3.0f);
+    const __m256 minusThree = _mm256_set1_ps (-3.0f);
+    x = _mm256_blendv_ps (x, three, _mm256_cmp_ps (x, three, _CMP_GT_OQ));
+    x = _mm256_blendv_ps (x, minusThree, _mm256_cmp_ps (x, minusThree, _CMP_LT_OQ));
+    const __m256 x2 = _mm256_mul_ps (x, x);
+    const __m256 y = _mm256_div_ps (_mm256_mul_ps (x, _mm256_add_ps (_mm256_set1_ps (27.0f), x2)),
+                                    _mm256_add_ps (_mm256_set1_ps (27.0f), _mm256_mul_ps (_mm256_set1_ps (9.0f), x2)));
+    return _mm256_mul_ps (_mm256_set1_ps (2.0f), y);
+}
+
+// The chirp's sixteen allpasses as a wavefront in two registers of eight, one stage a lane, as
+// ChirpWavefront has them: the same operations in the same order as stage by stage.
+class ChirpPairWavefront
+{
+public:
+    VORN_SPRING_AVX2 ChirpPairWavefront (float* chunkValues, int chunkCount, float* x1States, float* y1States) noexcept
+        : values (chunkValues), count (chunkCount), x1s (x1States), y1s (y1States)
+    {
+        x1[0] = _mm256_loadu_ps (x1s);
+        x1[1] = _mm256_loadu_ps (x1s + 8);
+        y1[0] = _mm256_loadu_ps (y1s);
+        y1[1] = _mm256_loadu_ps (y1s + 8);
+        y[0] = y1[0];
+        y[1] = y1[1];
+    }
+
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void step() noexcept
+    {
+        const float in = t < count ? values[t] : 0.0f;
+        __m256 x[2];
+        shifted (in, x);
+        const __m256i lane = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256i stage = _mm256_add_epi32 (lane, _mm256_set1_epi32 (8 * h));
+            const __m256 active = _mm256_castsi256_ps (_mm256_andnot_si256 (_mm256_cmpgt_epi32 (stage, _mm256_set1_epi32 (t)),
+                                                                            _mm256_cmpgt_epi32 (stage, _mm256_set1_epi32 (t - count))));
+            const __m256 out = allpass (h, x[h]);
+            y[h] = _mm256_blendv_ps (y[h], out, active);
+            x1[h] = _mm256_blendv_ps (x1[h], x[h], active);
+            y1[h] = y[h];
+        }
+        leave();
+    }
+
+    // A step with every stage inside the chunk: sample t enters, sample t - 15 leaves.
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void stepInside() noexcept
+    {
+        __m256 x[2];
+        shifted (values[t], x);
+        for (int h = 0; h < 2; ++h)
+        {
+            y[h] = allpass (h, x[h]);
+            x1[h] = x[h];
+            y1[h] = y[h];
+        }
+        leave();
+    }
+
+    VORN_SPRING_AVX2 void finish() noexcept
+    {
+        while (t < count + 15)
+            step();
+        _mm256_storeu_ps (x1s, x1[0]);
+        _mm256_storeu_ps (x1s + 8, x1[1]);
+        _mm256_storeu_ps (y1s, y1[0]);
+        _mm256_storeu_ps (y1s + 8, y1[1]);
+    }
+
+private:
+    // Each stage's input: the sample entering, then every stage's output of the step before.
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void shifted (float in, __m256 (&x)[2]) const noexcept
+    {
+        const __m256i up = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
+        const __m256 low = _mm256_permutevar8x32_ps (y[0], up), high = _mm256_permutevar8x32_ps (y[1], up);
+        x[0] = _mm256_blend_ps (low, _mm256_set1_ps (in), 1);
+        x[1] = _mm256_blend_ps (high, low, 1);
+    }
+
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline __m256 allpass (int h, __m256 x) const noexcept
+    {
+        const __m256 a = _mm256_set1_ps (0.55f);
+        return _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (a, x), x1[h]), _mm256_mul_ps (a, y1[h]));
+    }
+
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void leave() noexcept
+    {
+        if (t >= 15)
+        {
+            const __m128 last = _mm256_extractf128_ps (y[1], 1);
+            _mm_store_ss (values + t - 15, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+        ++t;
+    }
+
+    float* values;
+    int count;
+    float* x1s;
+    float* y1s;
+    __m256 x1[2], y1[2], y[2];
+    int t = 0;
+};
+
+} // namespace
+
+// springChunkIn where the widest registers hold eight floats.
+VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void SpaceReverb::springChunkInPairs (const float* inL, const float* inR, int count, int delay, bool freeze,
+                                                  float targetSize, const std::array<float, springLines>& secondTaps,
+                                                  SpringChunk& chunk) noexcept
+{
+    // The recursions that run along time, one sample after the other.
+    SvfChain input = springInput;
+    const SvfTuning high = inputHigh, low = inputLow;
+    float size = smoothedSize;
+    const float coef = sizeCoef;
+    float* const preRing = preDelay.data();
+    const int preLength = (int) preDelay.size();
+    int preWrite = preDelayWrite;
+
+    // Each spring's glide, four lanes; a spring renews its target at renewAt (a sample of this chunk
+    // or later), in the order of the springs within a sample, as the random numbers fall.
+    alignas (16) float offsets[springLines], steps[springLines];
+    int renewAt[springLines];
+    for (size_t k = 0; k < springs.size(); ++k)
+    {
+        offsets[k] = springs[k].wanderOffset;
+        steps[k] = springs[k].wanderStep;
+        const int left = springs[k].wanderCountdown;
+        renewAt[k] = left < 2 ? 0 : left - 1;
+    }
+    int nextRenewal = *std::min_element (renewAt, renewAt + springLines);
+    __m128 offset = _mm_load_ps (offsets), step = _mm_load_ps (steps);
+
+    for (int c = 0; c < count; ++c)
+    {
+        size += (targetSize - size) * coef;
+        const float sizeFactor = 0.8f * size + 0.6f;
+        chunk.sizeFactor[c] = sizeFactor;
+
+        const float left = inL != nullptr ? inL[c] : 0.0f;
+        const float right = inR != nullptr ? inR[c] : 0.0f;
+        preRing[preWrite] = freeze ? 0.0f : (left + right) / 2.0f;
+        int read = preWrite - delay;
+        if (read < 0)
+            read += preLength;
+        const float y = preRing[read];
+        if (++preWrite == preLength)
+            preWrite = 0;
+
+        chunk.drive[c] = 1.6f * input.run (high, low, y);
+
+        if (c == nextRenewal)
+        {
+            _mm_store_ps (offsets, offset);
+            _mm_store_ps (steps, step);
+            for (int k = 0; k < springLines; ++k)
+            {
+                if (renewAt[k] != c)
+                    continue;
+                const double u = nextRandom();
+                const int span = std::max (1, (int) ((0.05 + 0.12 * u) * rate));
+                const double u2 = nextRandom();
+                const float target = (float) ((2.0 * u2 - 1.0) * 0.00008 * rate);
+                steps[k] = (target - offsets[k]) / (float) span;
+                renewAt[k] = c + span;
+            }
+            nextRenewal = *std::min_element (renewAt, renewAt + springLines);
+            step = _mm_load_ps (steps);
+        }
+        offset = _mm_add_ps (offset, step);
+        _mm_store_ps (chunk.wander[c], offset);
+    }
+
+    springInput = input;
+    smoothedSize = size;
+    preDelayWrite = preWrite;
+    _mm_store_ps (offsets, offset);
+    _mm_store_ps (steps, step);
+    for (size_t k = 0; k < springs.size(); ++k)
+    {
+        springs[k].wanderOffset = offsets[k];
+        springs[k].wanderStep = steps[k];
+        springs[k].wanderCountdown = renewAt[k] - count + 1;
+    }
+
+
+    // The rest of a last group of eight drives nothing and taps the nearest sample.
+    const int padded = (count + 7) & ~7;
+    for (int c = count; c < padded; ++c)
+    {
+        chunk.sizeFactor[c] = 0.0f;
+        chunk.drive[c] = 0.0f;
+        chunk.direct[c] = 0.0f;
+    }
+
+    for (int c = 0; c < padded; c += 8)
+        _mm256_store_ps (chunk.drive + c, _mm256_mul_ps (_mm256_set1_ps (0.625f), eightDriveTanh (_mm256_load_ps (chunk.drive + c))));
+
+    // Every tap of the chunk reaches behind the chunk's own writes: the four springs of a sample
+    // a register, j in double as springTap has it.
+    alignas (32) double springSamples[4], secondTap[4];
+    alignas (16) float signs[4];
+    alignas (16) std::int32_t starts[4], writes[4];
+    for (int k = 0; k < springLines; ++k)
+    {
+        springSamples[k] = springMs[(size_t) k] * 0.001 * rate;
+        secondTap[k] = (double) secondTaps[(size_t) k];
+        signs[k] = inputSigns[(size_t) k];
+        starts[k] = springs[(size_t) k].start;
+        writes[k] = springs[(size_t) k].write - 1;     // one behind, as springTap reads
+    }
+    const __m256d lengths = _mm256_load_pd (springSamples), seconds = _mm256_load_pd (secondTap);
+    const __m256d one = _mm256_set1_pd (1.0), longest = _mm256_set1_pd ((double) (springs[0].mask - 512));
+    const __m128 sign = _mm_load_ps (signs);
+    const __m128i start = _mm_load_si128 (reinterpret_cast<const __m128i*> (starts)), mask = _mm_set1_epi32 (springs[0].mask);
+    const __m128i firstWrite = _mm_load_si128 (reinterpret_cast<const __m128i*> (writes));
+    const float* const store = springStore.data();
+
+    auto tap = [&] (__m128i write, __m256d j) VORN_SPRING_AVX2
+    {
+        const __m128i whole = _mm256_cvttpd_epi32 (j);
+        const __m128 fraction = _mm256_cvtpd_ps (_mm256_sub_pd (j, _mm256_cvtepi32_pd (whole)));
+        const __m128i behind = _mm_sub_epi32 (write, whole);
+        const __m128 near = _mm_i32gather_ps (store, _mm_add_epi32 (start, _mm_and_si128 (behind, mask)), 4);
+        const __m128 far = _mm_i32gather_ps (store, _mm_add_epi32 (start, _mm_and_si128 (_mm_sub_epi32 (behind, _mm_set1_epi32 (1)), mask)), 4);
+        return _mm_add_ps (near, _mm_mul_ps (_mm_sub_ps (far, near), fraction));
+    };
+
+    // The chirp's 2 kHz low-pass runs along in the same loop, a recursion the taps can hide.
+    float low2k = chirpLow2k;
+    const float coef2k = chirpCoef2k;
+    for (int c = 0; c < count; ++c)
+    {
+        low2k += (chunk.drive[c] - low2k) * coef2k;
+        chunk.direct[c] = chunk.drive[c] - low2k;
+
+        const __m256d reach = _mm256_sub_pd (_mm256_add_pd (_mm256_cvtps_pd (_mm_load_ps (chunk.wander[c])),
+                                                            _mm256_mul_pd (lengths, _mm256_set1_pd ((double) chunk.sizeFactor[c]))), one);
+        const __m256d j = _mm256_max_pd (_mm256_min_pd (longest, reach), one);
+        const __m128i write = _mm_add_epi32 (firstWrite, _mm_set1_epi32 (c));
+        const __m128 tap1 = tap (write, j);
+        const __m128 tap2 = tap (write, _mm256_add_pd (j, seconds));
+        const __m128 excite = _mm_add_ps (_mm_mul_ps (sign, _mm_set1_ps (chunk.drive[c])),
+                                          _mm_mul_ps (_mm_set1_ps (0.8333333f), _mm_add_ps (tap1, _mm_mul_ps (_mm_set1_ps (0.2f), tap2))));
+        _mm_store_ps (chunk.excite[(size_t) c].data(), excite);
+    }
+    chirpLow2k = low2k;
+
+    // The chirp's tap, eight samples a register, in two halves of four for j in double.
+    const __m256d chirpLength = _mm256_set1_pd (chirpMs * 0.001 * rate);
+    const __m256d longestChirp = _mm256_set1_pd ((double) (chirpMask - 8));
+    const __m256i chirpMasks = _mm256_set1_epi32 (chirpMask);
+    const __m256i ramp = _mm256_setr_epi32 (-1, 0, 1, 2, 3, 4, 5, 6);
+    for (int c = 0; c < count; c += 8)
+    {
+        auto split = [&] (__m128 sizes, __m128i& whole) VORN_SPRING_AVX2
+        {
+            const __m256d j = _mm256_sub_pd (_mm256_mul_pd (_mm256_cvtps_pd (sizes), chirpLength), one);
+            const __m256d limited = _mm256_max_pd (_mm256_min_pd (longestChirp, j), one);
+            whole = _mm256_cvttpd_epi32 (limited);
+            return _mm256_cvtpd_ps (_mm256_sub_pd (limited, _mm256_cvtepi32_pd (whole)));
+        };
+        __m128i wholeLow, wholeHigh;
+        const __m128 fractionLow = split (_mm_load_ps (chunk.sizeFactor + c), wholeLow);
+        const __m128 fractionHigh = split (_mm_load_ps (chunk.sizeFactor + c + 4), wholeHigh);
+        const __m256i whole = _mm256_set_m128i (wholeHigh, wholeLow);
+        const __m256 fraction = _mm256_set_m128 (fractionHigh, fractionLow);
+        const __m256i behind = _mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (chirpWrite + c), ramp), whole);
+        const __m256i farAt = _mm256_and_si256 (_mm256_sub_epi32 (behind, _mm256_set1_epi32 (1)), chirpMasks);
+        __m256 near, far;
+        const int firstFar = _mm_cvtsi128_si32 (_mm256_castsi256_si128 (farAt));
+        const __m256i firstWhole = _mm256_permutevar8x32_epi32 (whole, _mm256_setzero_si256());
+        if (_mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (whole, firstWhole))) == 0xff
+            && firstFar <= chirpMask - 8)
+        {
+            // The same whole samples behind for all eight and no wrap: two runs of the ring.
+            far = _mm256_loadu_ps (chirpRing.data() + firstFar);
+            near = _mm256_loadu_ps (chirpRing.data() + firstFar + 1);
+        }
+        else
+        {
+            near = _mm256_i32gather_ps (chirpRing.data(), _mm256_and_si256 (behind, chirpMasks), 4);
+            far = _mm256_i32gather_ps (chirpRing.data(), farAt, 4);
+        }
+        const __m256 tapped = _mm256_add_ps (near, _mm256_mul_ps (_mm256_sub_ps (far, near), fraction));
+        _mm256_store_ps (chunk.chirp + c, _mm256_add_ps (_mm256_load_ps (chunk.direct + c), tapped));
+    }
+}
+
+// springChunkOut where the widest registers hold eight floats.
+VORN_SPRING_AVX2 void SpaceReverb::springChunkOutPairs (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept
+{
+    // The recursions that run along time: the springs' damping four lanes wide, the chirp's, and the
+    // two output filter chains side by side in two lanes.
+    alignas (16) float lanes[4] {};
+    for (size_t k = 0; k < springs.size(); ++k)
+        lanes[k] = springs[k].feedbackState;
+    __m128 feedback = _mm_load_ps (lanes);
+    const __m128 feedbackCoef = _mm_set1_ps (springFeedbackCoef);
+    float low7k = chirpLow7k;
+    const float coef7k = chirpCoef7k;
+
+    std::array<SvfPairLanes, 3> chain;
+    auto gather = [this] (int stage, bool second)
+    {
+        alignas (16) float v[4] {};
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const Svf& f = stage == 0 ? springOutput[ch].highPass : (stage == 1 ? springOutput[ch].lowPassA
+                                                                                    : springOutput[ch].lowPassB);
+            v[ch] = second ? f.s2 : f.s1;
+        }
+        return _mm_load_ps (v);
+    };
+    for (int stage = 0; stage < 3; ++stage)
+    {
+        chain[(size_t) stage].s1 = gather (stage, false);
+        chain[(size_t) stage].s2 = gather (stage, true);
+    }
+    const __m128 highG = _mm_set1_ps (outputHigh.g), highGPlusK = _mm_set1_ps (outputHigh.gPlusK),
+                 highNorm = _mm_set1_ps (outputHigh.norm);
+    const __m128 lowG = _mm_set1_ps (outputLow.g), lowGPlusK = _mm_set1_ps (outputLow.gPlusK),
+                 lowNorm = _mm_set1_ps (outputLow.norm);
+    const __m128 toSecond = _mm_setr_ps (0.6f, -0.6f, 0.0f, 0.0f), toThird = _mm_setr_ps (-0.45f, 0.45f, 0.0f, 0.0f),
+                 toChirp = _mm_setr_ps (0.35f, -0.35f, 0.0f, 0.0f);
+    const __m128 firstTwo = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+
+    auto output = [&] (int c) VORN_SPRING_AVX2
+    {
+        const __m128 o = _mm_load_ps (chunk.excite[(size_t) c].data());
+        feedback = _mm_add_ps (feedback, _mm_mul_ps (_mm_sub_ps (o, feedback), feedbackCoef));
+        _mm_store_ps (chunk.fed[c], freeze ? o : feedback);
+
+        const float out = chunk.chirp[c];
+        low7k += (out - low7k) * coef7k;
+        chunk.chirpBack[c] = freeze ? out : low7k;
+
+        // o[0] + 0.6 o[2] - 0.45 o[3] + 0.35 out and its mirror: a difference is the sum with the
+        // negated product, bit for bit.
+        __m128 wet = _mm_and_ps (o, firstTwo);
+        wet = _mm_add_ps (wet, _mm_mul_ps (toSecond, _mm_shuffle_ps (o, o, _MM_SHUFFLE (2, 2, 2, 2))));
+        wet = _mm_add_ps (wet, _mm_mul_ps (toThird, _mm_shuffle_ps (o, o, _MM_SHUFFLE (3, 3, 3, 3))));
+        wet = _mm_add_ps (wet, _mm_mul_ps (toChirp, _mm_set1_ps (out)));
+
+        __m128 high, low;
+        chain[0].tick (highG, highGPlusK, highNorm, wet, high, low);
+        chain[1].tick (lowG, lowGPlusK, lowNorm, high, high, low);
+        chain[2].tick (lowG, lowGPlusK, lowNorm, low, high, low);
+        _mm_storel_pi (reinterpret_cast<__m64*> (chunk.wet[c]), low);
+    };
+
+
+    // The chirp's allpasses run along with the outputs, each a chain in time of its own: a sample
+    // goes out as soon as it leaves the last allpass.
+    {
+        ChirpPairWavefront chirp (chunk.chirp, count, chirpX1.data(), chirpY1.data());
+        for (int t = 0; t < 15; ++t)
+            chirp.step();
+        int c = 0;
+        for (; c + 15 < count; ++c)
+        {
+            chirp.stepInside();
+            output (c);
+        }
+        for (; c < count; ++c)
+        {
+            chirp.step();
+            output (c);
+        }
+        chirp.finish();
+    }
+
+    _mm_store_ps (lanes, feedback);
+    for (size_t k = 0; k < springs.size(); ++k)
+        springs[k].feedbackState = lanes[k];
+    chirpLow7k = low7k;
+    for (int stage = 0; stage < 3; ++stage)
+    {
+        alignas (16) float s1[4], s2[4];
+        _mm_store_ps (s1, chain[(size_t) stage].s1);
+        _mm_store_ps (s2, chain[(size_t) stage].s2);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            Svf& f = stage == 0 ? springOutput[ch].highPass : (stage == 1 ? springOutput[ch].lowPassA
+                                                                            : springOutput[ch].lowPassB);
+            f.s1 = s1[ch];
+            f.s2 = s2[ch];
+        }
+    }
+
+    // The springs' writes, two samples of the four a register, gain and clip as the SSE path has
+    // them, then eight samples of one spring a register for the ring.
+    alignas (32) float halfGains[8];
+    for (int lane = 0; lane < 8; ++lane)
+        halfGains[lane] = 0.5f * springGains.line[(size_t) (lane % springLines)];
+    const __m256 halfGain = _mm256_load_ps (halfGains);
+    for (int c = 0; c < count; c += 8)
+    {
+        __m256 fed[4];
+        for (int q = 0; q < 4; ++q)
+        {
+            __m256 v = _mm256_mul_ps (halfGain, _mm256_load_ps (chunk.fed[c + 2 * q]));
+            v = _mm256_min_ps (_mm256_max_ps (v, _mm256_set1_ps (-3.0f)), _mm256_set1_ps (3.0f));
+            const __m256 v2 = _mm256_mul_ps (v, v);
+            const __m256 clipped = _mm256_div_ps (_mm256_mul_ps (v, _mm256_add_ps (_mm256_set1_ps (27.0f), v2)),
+                                                  _mm256_add_ps (_mm256_set1_ps (27.0f), _mm256_mul_ps (_mm256_set1_ps (9.0f), v2)));
+            fed[q] = _mm256_add_ps (clipped, clipped);
+        }
+        // Samples 0 and 4, 1 and 5, 2 and 6, 3 and 7 side by side, then a 4 x 4 turn in each half.
+        const __m256 p0 = _mm256_permute2f128_ps (fed[0], fed[2], 0x20), p1 = _mm256_permute2f128_ps (fed[0], fed[2], 0x31);
+        const __m256 p2 = _mm256_permute2f128_ps (fed[1], fed[3], 0x20), p3 = _mm256_permute2f128_ps (fed[1], fed[3], 0x31);
+        const __m256 t0 = _mm256_unpacklo_ps (p0, p1), t1 = _mm256_unpacklo_ps (p2, p3);
+        const __m256 t2 = _mm256_unpackhi_ps (p0, p1), t3 = _mm256_unpackhi_ps (p2, p3);
+        const __m256 perSpring[4] = { _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2)),
+                                      _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)) };
+        for (int k = 0; k < springLines; ++k)
+        {
+            const auto& line = springs[(size_t) k];
+            storeEight (springStore.data() + line.start, line.mask, line.write + c, perSpring[k], count - c);
+        }
+    }
+    for (auto& line : springs)
+        line.write = (line.write + count) & line.mask;
+
+    // The chirp's writes and the outputs, eight samples a register.
+    const __m256 chirpGain = _mm256_set1_ps (0.5f * springGains.chirp);
+    const __m256 outputGain = _mm256_set1_ps (springGains.output);
+    for (int c = 0; c < count; c += 8)
+    {
+        const int lanes8 = std::min (8, count - c);
+        storeEight (chirpRing.data(), chirpMask, chirpWrite + c,
+                    eightTwiceSoftClip (_mm256_mul_ps (chirpGain, _mm256_load_ps (chunk.chirpBack + c))), lanes8);
+
+        const __m256 first = _mm256_load_ps (chunk.wet[c]), second = _mm256_load_ps (chunk.wet[c + 4]);
+        const __m256 left = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0))),
+                                                                     _MM_SHUFFLE (3, 1, 2, 0)));
+        const __m256 right = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1))),
+                                                                      _MM_SHUFFLE (3, 1, 2, 0)));
+        const __m256 wetL = _mm256_mul_ps (outputGain, left), wetR = _mm256_mul_ps (outputGain, right);
+        if (lanes8 == 8)
+        {
+            _mm256_storeu_ps (outL + c, _mm256_add_ps (_mm256_loadu_ps (outL + c), wetL));
+            _mm256_storeu_ps (outR + c, _mm256_add_ps (_mm256_loadu_ps (outR + c), wetR));
+            continue;
+        }
+        alignas (32) float l[8], r[8];
+        _mm256_store_ps (l, wetL);
+        _mm256_store_ps (r, wetR);
+        for (int i = 0; i < lanes8; ++i)
+        {
+            outL[c + i] += l[i];
+            outR[c + i] += r[i];
+        }
+    }
+    chirpWrite = (chirpWrite + count) & chirpMask;
+}
+#endif
+
 void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
 {
     const int delay = preDelaySamples (params.preDelayMs);
@@ -1016,7 +1695,8 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
 #if VORN_SPRING_AVX512
     // A whole chunk is one pass when its stages can run four samples wide and every spring and
     // chirp tap of the chunk reaches behind the chunk's own writes (the size factor is at least 0.6).
-    if (vectorPathReaches (VectorPath::avx512) && dispersionDelay >= 4 && dispersionDelay <= 8)
+    const bool widest = vectorPathReaches (VectorPath::avx512);
+    if ((widest || vectorPathReaches (VectorPath::avx2)) && dispersionDelay >= 4 && dispersionDelay <= 8)
     {
         // The first spring is the shortest; its wander reaches 0.08 ms either way.
         const double shortestTap = std::min (0.59 * springSamples[0] - 0.0001 * rate, 0.59 * chirpSamples) - 1.0;
@@ -1051,9 +1731,12 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
         // Every ring read of a pass reaches behind the pass's own writes (the shortest spring and
         // chirp taps are hundreds of samples long), so reads and writes can be grouped per pass.
 #if VORN_SPRING_AVX512
-        if (wholeChunks)
+        if (wholeChunks && widest)
             springChunkIn (inL != nullptr ? inL + start : nullptr, inR != nullptr ? inR + start : nullptr, count, delay,
                            freeze, targetSize, secondTap, frame);
+        else if (wholeChunks)
+            springChunkInPairs (inL != nullptr ? inL + start : nullptr, inR != nullptr ? inR + start : nullptr, count,
+                                delay, freeze, targetSize, secondTap, frame);
         else
 #endif
         for (int c = 0; c < count; ++c)
@@ -1106,7 +1789,10 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
 #if VORN_SPRING_AVX512
         if (wholeChunks)
         {
-            springChunkOut (outL + start, outR + start, count, freeze, frame);
+            if (widest)
+                springChunkOut (outL + start, outR + start, count, freeze, frame);
+            else
+                springChunkOutPairs (outL + start, outR + start, count, freeze, frame);
             continue;
         }
 #endif
