@@ -514,20 +514,44 @@ private:
         for (int q = 0; q < 4; ++q)
             _mm256_store_ps (edge[0][q], y[groups - 4 + q]);
 
-        int t = 0;
-        for (; t < groups - 1; ++t)
-            tick<delay, false> (t, edge, history, y, past);
-        for (; t < stages; ++t)
-            tick<delay, true> (t, edge, history, y, past);
-        for (; t < stages + groups - 1; ++t)
-            tick<delay, false> (t, edge, history, y, past);
+        // The steps four at a time, so each step's place in the history is known in advance.
+        static_assert (groups == 8 && stages % 4 == 0);
+        for (int t = 0; t < 4; ++t)
+            tickAt<delay, false> (t, edge, history, y, past);
+        tick<delay, false, 0> (4, edge, history, y, past);
+        tick<delay, false, 1> (5, edge, history, y, past);
+        tick<delay, false, 2> (6, edge, history, y, past);
+        tick<delay, true, 3> (7, edge, history, y, past);
+        for (int t = 8; t < stages; t += 4)
+        {
+            tick<delay, true, 0> (t, edge, history, y, past);
+            tick<delay, true, 1> (t + 1, edge, history, y, past);
+            tick<delay, true, 2> (t + 2, edge, history, y, past);
+            tick<delay, true, 3> (t + 3, edge, history, y, past);
+        }
+        for (int t = stages; t < stages + groups - 1; ++t)
+            tickAt<delay, false> (t, edge, history, y, past);
 
         for (int j = 0; j < groups; ++j)
             _mm256_storeu_ps (values[2 * j].data(), y[j]);
     }
 
-    // From the last group down, so each reads the history before the groups below it write this step's.
     template <int delay, bool everyGroup>
+    VORN_SPRING_AVX2 static void tickAt (int t, Edge edge, float (&history)[4][groups][8], __m256 (&y)[groups],
+                                         __m256 (&past)[groups]) noexcept
+    {
+        switch (t & 3)
+        {
+            case 0:  tick<delay, everyGroup, 0> (t, edge, history, y, past); break;
+            case 1:  tick<delay, everyGroup, 1> (t, edge, history, y, past); break;
+            case 2:  tick<delay, everyGroup, 2> (t, edge, history, y, past); break;
+            default: tick<delay, everyGroup, 3> (t, edge, history, y, past); break;
+        }
+    }
+
+    // From the last group down, so each reads the history before the groups below it write this
+    // step's. `phase` is t modulo 4, the step's place in the history.
+    template <int delay, bool everyGroup, int phase>
     VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline void
     tick (int t, Edge edge, float (&history)[4][groups][8], __m256 (&y)[groups], __m256 (&past)[groups]) noexcept
     {
@@ -539,14 +563,14 @@ private:
             if (! everyGroup && (stage < 0 || stage >= stages))
                 continue;
             const int row = stage + 1;
-            const __m256 a = j >= older ? _mm256_load_ps (history[(t - older) & 3][j >= older ? j - older : 0])
+            const __m256 a = j >= older ? _mm256_load_ps (history[(phase + 4 - older) & 3][j >= older ? j - older : 0])
                                         : _mm256_load_ps (edge[row][4 + j - older]);
-            const __m256 b = j >= newer ? _mm256_load_ps (history[(t - newer) & 3][j >= newer ? j - newer : 0])
+            const __m256 b = j >= newer ? _mm256_load_ps (history[(phase + 4 - newer) & 3][j >= newer ? j - newer : 0])
                                         : _mm256_load_ps (edge[row][4 + j - newer]);
             const __m256 own = behind<delay> (a, b);
             y[j] = allpass (y[j], past[j], own);
             past[j] = own;
-            _mm256_store_ps (history[t & 3][j], y[j]);
+            _mm256_store_ps (history[phase][j], y[j]);
             if (j >= groups - 4)
                 _mm256_store_ps (edge[row][j - (groups - 4)], y[j]);
         }
