@@ -1209,6 +1209,40 @@ VORN_SPRING_AVX2 inline __m256 eightDriveTanh (__m256 x) noexcept
     return _mm256_or_ps (_mm256_andnot_ps (sign, t), _mm256_and_ps (sign, x));
 }
 
+// Eight samples of the four springs, two samples a register, turned into eight samples of one
+// spring a register: samples 0 and 4, 1 and 5, 2 and 6, 3 and 7 side by side, then a 4 x 4 turn
+// in each half.
+VORN_SPRING_AVX2 inline void turnToSprings (const __m256 (&samples)[4], __m256 (&perSpring)[4]) noexcept
+{
+    const __m256 p0 = _mm256_permute2f128_ps (samples[0], samples[2], 0x20), p1 = _mm256_permute2f128_ps (samples[0], samples[2], 0x31);
+    const __m256 p2 = _mm256_permute2f128_ps (samples[1], samples[3], 0x20), p3 = _mm256_permute2f128_ps (samples[1], samples[3], 0x31);
+    const __m256 t0 = _mm256_unpacklo_ps (p0, p1), t1 = _mm256_unpacklo_ps (p2, p3);
+    const __m256 t2 = _mm256_unpackhi_ps (p0, p1), t3 = _mm256_unpackhi_ps (p2, p3);
+    perSpring[0] = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
+    perSpring[1] = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+    perSpring[2] = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    perSpring[3] = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+}
+
+VORN_SPRING_AVX2 inline void turnToSprings (const float (*rows)[4], __m256 (&perSpring)[4]) noexcept
+{
+    const __m256 samples[4] = { _mm256_load_ps (rows[0]), _mm256_load_ps (rows[2]), _mm256_load_ps (rows[4]), _mm256_load_ps (rows[6]) };
+    turnToSprings (samples, perSpring);
+}
+
+// The other way: eight samples of each spring into rows of the four springs a sample.
+VORN_SPRING_AVX2 inline void turnToSamples (const __m256 (&perSpring)[4], float* rows) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (perSpring[0], perSpring[1]), t1 = _mm256_unpacklo_ps (perSpring[2], perSpring[3]);
+    const __m256 t2 = _mm256_unpackhi_ps (perSpring[0], perSpring[1]), t3 = _mm256_unpackhi_ps (perSpring[2], perSpring[3]);
+    const __m256 u0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0)), u1 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 u2 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0)), u3 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+    _mm256_store_ps (rows, _mm256_permute2f128_ps (u0, u1, 0x20));
+    _mm256_store_ps (rows + 8, _mm256_permute2f128_ps (u2, u3, 0x20));
+    _mm256_store_ps (rows + 16, _mm256_permute2f128_ps (u0, u1, 0x31));
+    _mm256_store_ps (rows + 24, _mm256_permute2f128_ps (u2, u3, 0x31));
+}
+
 // The first `lanes` of v into a ring from `at` on, split where the ring wraps.
 VORN_SPRING_AVX2 inline void storeEight (float* ring, int mask, int at, __m256 v, int lanes) noexcept
 {
@@ -1420,58 +1454,85 @@ VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
         chunk.sizeFactor[c] = 0.0f;
         chunk.drive[c] = 0.0f;
         chunk.direct[c] = 0.0f;
+        _mm_store_ps (chunk.wander[c], _mm_setzero_ps());
     }
 
     for (int c = 0; c < padded; c += 8)
         _mm256_store_ps (chunk.drive + c, _mm256_mul_ps (_mm256_set1_ps (0.625f), eightDriveTanh (_mm256_load_ps (chunk.drive + c))));
 
-    // Every tap of the chunk reaches behind the chunk's own writes: the four springs of a sample
-    // a register, j in double as springTap has it.
-    alignas (32) double springSamples[4], secondTap[4];
-    alignas (16) float signs[4];
-    alignas (16) std::int32_t starts[4], writes[4];
-    for (int k = 0; k < springLines; ++k)
-    {
-        springSamples[k] = springMs[(size_t) k] * 0.001 * rate;
-        secondTap[k] = (double) secondTaps[(size_t) k];
-        signs[k] = inputSigns[(size_t) k];
-        starts[k] = springs[(size_t) k].start;
-        writes[k] = springs[(size_t) k].write - 1;     // one behind, as springTap reads
-    }
-    const __m256d lengths = _mm256_load_pd (springSamples), seconds = _mm256_load_pd (secondTap);
+    // Every tap of the chunk reaches behind the chunk's own writes: eight samples of one spring a
+    // register, j in double as springTap has it, four samples a half.
     const __m256d one = _mm256_set1_pd (1.0), longest = _mm256_set1_pd ((double) (springs[0].mask - 512));
-    const __m128 sign = _mm_load_ps (signs);
-    const __m128i start = _mm_load_si128 (reinterpret_cast<const __m128i*> (starts)), mask = _mm_set1_epi32 (springs[0].mask);
-    const __m128i firstWrite = _mm_load_si128 (reinterpret_cast<const __m128i*> (writes));
+    const int springMask = springs[0].mask;
+    const __m256i ramp8 = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const float* const store = springStore.data();
 
-    auto tap = [&] (__m128i write, __m256d j) VORN_SPRING_AVX2
+    // A tap j samples behind each sample's write point: where the eight share their whole samples
+    // behind and the ring does not wrap, two runs of the ring; else a gather.
+    auto tap = [&] (const float* ring, int firstWrite, __m256d jLow, __m256d jHigh) VORN_SPRING_AVX2
     {
-        const __m128i whole = _mm256_cvttpd_epi32 (j);
-        const __m128 fraction = _mm256_cvtpd_ps (_mm256_sub_pd (j, _mm256_cvtepi32_pd (whole)));
-        const __m128i behind = _mm_sub_epi32 (write, whole);
-        const __m128 near = _mm_i32gather_ps (store, _mm_add_epi32 (start, _mm_and_si128 (behind, mask)), 4);
-        const __m128 far = _mm_i32gather_ps (store, _mm_add_epi32 (start, _mm_and_si128 (_mm_sub_epi32 (behind, _mm_set1_epi32 (1)), mask)), 4);
-        return _mm_add_ps (near, _mm_mul_ps (_mm_sub_ps (far, near), fraction));
+        const __m128i wholeLow = _mm256_cvttpd_epi32 (jLow), wholeHigh = _mm256_cvttpd_epi32 (jHigh);
+        const __m256 fraction = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (jHigh, _mm256_cvtepi32_pd (wholeHigh))),
+                                                 _mm256_cvtpd_ps (_mm256_sub_pd (jLow, _mm256_cvtepi32_pd (wholeLow))));
+        const __m256i whole = _mm256_set_m128i (wholeHigh, wholeLow);
+        const __m256i behind = _mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (firstWrite), ramp8), whole);
+        const __m256i masks = _mm256_set1_epi32 (springMask);
+        const __m256i farAt = _mm256_and_si256 (_mm256_sub_epi32 (behind, _mm256_set1_epi32 (1)), masks);
+        const int firstFar = _mm_cvtsi128_si32 (_mm256_castsi256_si128 (farAt));
+        const __m256i firstWhole = _mm256_permutevar8x32_epi32 (whole, _mm256_setzero_si256());
+        __m256 near, far;
+        if (_mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (whole, firstWhole))) == 0xff
+            && firstFar <= springMask - 8)
+        {
+            far = _mm256_loadu_ps (ring + firstFar);
+            near = _mm256_loadu_ps (ring + firstFar + 1);
+        }
+        else
+        {
+            near = _mm256_i32gather_ps (ring, _mm256_and_si256 (behind, masks), 4);
+            far = _mm256_i32gather_ps (ring, farAt, 4);
+        }
+        return _mm256_add_ps (near, _mm256_mul_ps (_mm256_sub_ps (far, near), fraction));
     };
 
     // The chirp's 2 kHz low-pass runs along in the same loop, a recursion the taps can hide.
     float low2k = chirpLow2k;
     const float coef2k = chirpCoef2k;
-    for (int c = 0; c < count; ++c)
+    for (int c = 0; c < padded; c += 8)
     {
-        low2k += (chunk.drive[c] - low2k) * coef2k;
-        chunk.direct[c] = chunk.drive[c] - low2k;
+        for (int q = c; q < std::min (c + 8, count); ++q)
+        {
+            low2k += (chunk.drive[q] - low2k) * coef2k;
+            chunk.direct[q] = chunk.drive[q] - low2k;
+        }
 
-        const __m256d reach = _mm256_sub_pd (_mm256_add_pd (_mm256_cvtps_pd (_mm_load_ps (chunk.wander[c])),
-                                                            _mm256_mul_pd (lengths, _mm256_set1_pd ((double) chunk.sizeFactor[c]))), one);
-        const __m256d j = _mm256_max_pd (_mm256_min_pd (longest, reach), one);
-        const __m128i write = _mm_add_epi32 (firstWrite, _mm_set1_epi32 (c));
-        const __m128 tap1 = tap (write, j);
-        const __m128 tap2 = tap (write, _mm256_add_pd (j, seconds));
-        const __m128 excite = _mm_add_ps (_mm_mul_ps (sign, _mm_set1_ps (chunk.drive[c])),
-                                          _mm_mul_ps (_mm_set1_ps (0.8333333f), _mm_add_ps (tap1, _mm_mul_ps (_mm_set1_ps (0.2f), tap2))));
-        _mm_store_ps (chunk.excite[(size_t) c].data(), excite);
+        __m256 wander[4];
+        turnToSprings (chunk.wander + c, wander);
+        const __m256d sizeLow = _mm256_cvtps_pd (_mm_load_ps (chunk.sizeFactor + c));
+        const __m256d sizeHigh = _mm256_cvtps_pd (_mm_load_ps (chunk.sizeFactor + c + 4));
+        const __m256 drives = _mm256_load_ps (chunk.drive + c);
+        __m256 excite[4];
+        for (int k = 0; k < springLines; ++k)
+        {
+            const auto& line = springs[(size_t) k];
+            const __m256d length = _mm256_set1_pd (springMs[(size_t) k] * 0.001 * rate);
+            auto reach = [&] (__m128 w, __m256d sizes) VORN_SPRING_AVX2
+            {
+                const __m256d j = _mm256_sub_pd (_mm256_add_pd (_mm256_cvtps_pd (w), _mm256_mul_pd (length, sizes)), one);
+                return _mm256_max_pd (_mm256_min_pd (longest, j), one);
+            };
+            const __m256d jLow = reach (_mm256_castps256_ps128 (wander[k]), sizeLow);
+            const __m256d jHigh = reach (_mm256_extractf128_ps (wander[k], 1), sizeHigh);
+            const __m256d second = _mm256_set1_pd ((double) secondTaps[(size_t) k]);
+            const float* ring = store + line.start;
+            const int firstWrite = line.write + c - 1;     // one behind, as springTap reads
+            const __m256 tap1 = tap (ring, firstWrite, jLow, jHigh);
+            const __m256 tap2 = tap (ring, firstWrite, _mm256_add_pd (jLow, second), _mm256_add_pd (jHigh, second));
+            excite[k] = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (inputSigns[(size_t) k]), drives),
+                                       _mm256_mul_ps (_mm256_set1_ps (0.8333333f),
+                                                      _mm256_add_ps (tap1, _mm256_mul_ps (_mm256_set1_ps (0.2f), tap2))));
+        }
+        turnToSamples (excite, chunk.excite[(size_t) c].data());
     }
     chirpLow2k = low2k;
 
@@ -1635,13 +1696,8 @@ VORN_SPRING_AVX2 void SpaceReverb::springChunkOutPairs (float* outL, float* outR
                                                   _mm256_add_ps (_mm256_set1_ps (27.0f), _mm256_mul_ps (_mm256_set1_ps (9.0f), v2)));
             fed[q] = _mm256_add_ps (clipped, clipped);
         }
-        // Samples 0 and 4, 1 and 5, 2 and 6, 3 and 7 side by side, then a 4 x 4 turn in each half.
-        const __m256 p0 = _mm256_permute2f128_ps (fed[0], fed[2], 0x20), p1 = _mm256_permute2f128_ps (fed[0], fed[2], 0x31);
-        const __m256 p2 = _mm256_permute2f128_ps (fed[1], fed[3], 0x20), p3 = _mm256_permute2f128_ps (fed[1], fed[3], 0x31);
-        const __m256 t0 = _mm256_unpacklo_ps (p0, p1), t1 = _mm256_unpacklo_ps (p2, p3);
-        const __m256 t2 = _mm256_unpackhi_ps (p0, p1), t3 = _mm256_unpackhi_ps (p2, p3);
-        const __m256 perSpring[4] = { _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2)),
-                                      _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)) };
+        __m256 perSpring[4];
+        turnToSprings (fed, perSpring);
         for (int k = 0; k < springLines; ++k)
         {
             const auto& line = springs[(size_t) k];
