@@ -152,6 +152,7 @@ private:
     void springChunkOut (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept;
     void springChunkInPairs (const float* inL, const float* inR, int count, int delay, bool freeze, float targetSize,
                              const std::array<float, springLines>& secondTaps, SpringChunk& chunk) noexcept;
+    void springChunkMiddlePairs (int count, SpringChunk& chunk) noexcept;
     void springChunkOutPairs (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept;
 
     double rate = 44100.0;

@@ -457,18 +457,20 @@ public:
     }
 
     // Batches of sixteen samples from `values` on; the edge moves on to the last eight of them.
-    VORN_SPRING_AVX2 static void run (std::array<float, 4>* values, int batches, Edge edge, int delay) noexcept
+    // `between` runs every four steps: other work whose chain in time the stages can hide.
+    template <typename Between>
+    VORN_SPRING_AVX2 static void run (std::array<float, 4>* values, int batches, Edge edge, int delay, Between& between) noexcept
     {
         for (int b = 0; b < batches; ++b)
         {
             auto* const at = values + batchSamples * b;
             switch (delay)
             {
-                case 4:  batch<4> (at, edge); break;
-                case 5:  batch<5> (at, edge); break;
-                case 6:  batch<6> (at, edge); break;
-                case 7:  batch<7> (at, edge); break;
-                default: batch<8> (at, edge); break;
+                case 4:  batch<4> (at, edge, between); break;
+                case 5:  batch<5> (at, edge, between); break;
+                case 6:  batch<6> (at, edge, between); break;
+                case 7:  batch<7> (at, edge, between); break;
+                default: batch<8> (at, edge, between); break;
             }
         }
     }
@@ -495,8 +497,8 @@ private:
     // its stage `delay` samples back. The groups before it made their outputs of that stage some
     // steps earlier, kept in `history` by step; those before the batch are in the edge, which the
     // last four groups overwrite only after the first four have read it.
-    template <int delay>
-    VORN_SPRING_AVX2 static void batch (std::array<float, 4>* values, Edge edge) noexcept
+    template <int delay, typename Between>
+    VORN_SPRING_AVX2 static void batch (std::array<float, 4>* values, Edge edge, Between& between) noexcept
     {
         constexpr int older = (delay + 1) / 2, newer = delay / 2;
         alignas (32) float history[4][groups][8];
@@ -528,6 +530,7 @@ private:
             tick<delay, true, 1> (t + 1, edge, history, y, past);
             tick<delay, true, 2> (t + 2, edge, history, y, past);
             tick<delay, true, 3> (t + 3, edge, history, y, past);
+            between();
         }
         for (int t = stages; t < stages + groups - 1; ++t)
             tickAt<delay, false> (t, edge, history, y, past);
@@ -590,25 +593,6 @@ void SpaceReverb::disperse (std::array<float, springLines>* values, int count) n
     auto* const edge = reinterpret_cast<WideDispersion::Edge> (alignedEdge (dispersionEdge));
     const bool widest = vectorPathReaches (VectorPath::avx512);
     auto* const pairEdge = reinterpret_cast<PairDispersion::Edge> (alignedEdge (dispersionEdge));
-    if (! widest && count >= PairDispersion::batchSamples && delay >= 4 && delay <= 8
-        && vectorPathReaches (VectorPath::avx2))
-    {
-        // A whole chunk: batches of sixteen samples, the rest of the chunk in one pass after them.
-        if (! dispersionEdgeCurrent)
-            PairDispersion::fetchEdge (pairEdge, first, outputs, dispersionSlot);
-        const int batches = count / PairDispersion::batchSamples;
-        PairDispersion::run (values, batches, pairEdge, delay);
-        dispersionEdgeCurrent = true;
-        const int done = PairDispersion::batchSamples * batches;
-        if (done < count)
-        {
-            PairDispersion::leaveEdge (pairEdge, first, outputs, dispersionSlot + done);
-            dispersionEdgeCurrent = false;
-            disperseStages<0> (values + done, count - done, first, outputs, (dispersionSlot + done) & 31, delay,
-                               dispersionStages);
-        }
-        return;
-    }
     if (widest && count > dispersionDelay)
     {
         // A whole chunk: groups of four side by side, the rest of the chunk in one pass after them.
@@ -1320,10 +1304,19 @@ public:
         leave();
     }
 
+    // One step, without the masks where every stage is inside the chunk.
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void advance() noexcept
+    {
+        if (t >= 15 && t < count)
+            stepInside();
+        else
+            step();
+    }
+
     VORN_SPRING_AVX2 void finish() noexcept
     {
         while (t < count + 15)
-            step();
+            advance();
         _mm256_storeu_ps (x1s, x1[0]);
         _mm256_storeu_ps (x1s + 8, x1[1]);
         _mm256_storeu_ps (y1s, y1[0]);
@@ -1577,6 +1570,41 @@ VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
     }
 }
 
+// The dispersion of a whole chunk where the widest registers hold eight floats, with the chirp's
+// allpasses (a chain in time the stages' throughput hides) run along between its steps.
+VORN_SPRING_AVX2 void SpaceReverb::springChunkMiddlePairs (int count, SpringChunk& chunk) noexcept
+{
+    auto* const values = chunk.excite.data();
+    ChirpPairWavefront chirp (chunk.chirp, count, chirpX1.data(), chirpY1.data());
+    auto between = [&chirp]() VORN_SPRING_AVX2 { chirp.advance(); };
+    const int delay = dispersionDelay;
+    if (count >= PairDispersion::batchSamples && delay >= 4 && delay <= 8)
+    {
+        // Batches of sixteen samples, the rest of the chunk in one pass after them.
+        float* first = dispersionIn.data();
+        float* outputs = dispersionOut.data();
+        auto* const edge = reinterpret_cast<PairDispersion::Edge> (alignedEdge (dispersionEdge));
+        if (! dispersionEdgeCurrent)
+            PairDispersion::fetchEdge (edge, first, outputs, dispersionSlot);
+        const int batches = count / PairDispersion::batchSamples;
+        PairDispersion::run (values, batches, edge, delay, between);
+        dispersionEdgeCurrent = true;
+        const int done = PairDispersion::batchSamples * batches;
+        if (done < count)
+        {
+            PairDispersion::leaveEdge (edge, first, outputs, dispersionSlot + done);
+            dispersionEdgeCurrent = false;
+            disperseStages<0> (values + done, count - done, first, outputs, (dispersionSlot + done) & 31, delay,
+                               dispersionStages);
+        }
+    }
+    else
+    {
+        disperse (values, count);
+    }
+    chirp.finish();
+}
+
 // springChunkOut where the widest registers hold eight floats.
 VORN_SPRING_AVX2 void SpaceReverb::springChunkOutPairs (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept
 {
@@ -1640,25 +1668,8 @@ VORN_SPRING_AVX2 void SpaceReverb::springChunkOutPairs (float* outL, float* outR
     };
 
 
-    // The chirp's allpasses run along with the outputs, each a chain in time of its own: a sample
-    // goes out as soon as it leaves the last allpass.
-    {
-        ChirpPairWavefront chirp (chunk.chirp, count, chirpX1.data(), chirpY1.data());
-        for (int t = 0; t < 15; ++t)
-            chirp.step();
-        int c = 0;
-        for (; c + 15 < count; ++c)
-        {
-            chirp.stepInside();
-            output (c);
-        }
-        for (; c < count; ++c)
-        {
-            chirp.step();
-            output (c);
-        }
-        chirp.finish();
-    }
+    for (int c = 0; c < count; ++c)
+        output (c);
 
     _mm_store_ps (lanes, feedback);
     for (size_t k = 0; k < springs.size(); ++k)
@@ -1863,6 +1874,11 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
             chirp[c] = (drive - chirpLow2k) + springTap (chirpRing.data(), (chirpWrite + c) & chirpMask, chirpMask, dc);
         }
 
+#if VORN_SPRING_AVX512
+        if (wholeChunks && ! widest)
+            springChunkMiddlePairs (count, frame);
+        else
+#endif
         disperse (excite.data(), count);
         dispersionSlot = (dispersionSlot + count) & (dispersionSlots - 1);
 
