@@ -518,8 +518,10 @@ private:
 
         // The steps four at a time, so each step's place in the history is known in advance.
         static_assert (groups == 8 && stages % 4 == 0);
-        for (int t = 0; t < 4; ++t)
-            tickAt<delay, false> (t, edge, history, y, past);
+        tick<delay, false, 0> (0, edge, history, y, past);
+        tick<delay, false, 1> (1, edge, history, y, past);
+        tick<delay, false, 2> (2, edge, history, y, past);
+        tick<delay, false, 3> (3, edge, history, y, past);
         tick<delay, false, 0> (4, edge, history, y, past);
         tick<delay, false, 1> (5, edge, history, y, past);
         tick<delay, false, 2> (6, edge, history, y, past);
@@ -532,24 +534,16 @@ private:
             tick<delay, true, 3> (t + 3, edge, history, y, past);
             between();
         }
-        for (int t = stages; t < stages + groups - 1; ++t)
-            tickAt<delay, false> (t, edge, history, y, past);
+        tick<delay, false, 0> (stages, edge, history, y, past);
+        tick<delay, false, 1> (stages + 1, edge, history, y, past);
+        tick<delay, false, 2> (stages + 2, edge, history, y, past);
+        tick<delay, false, 3> (stages + 3, edge, history, y, past);
+        tick<delay, false, 0> (stages + 4, edge, history, y, past);
+        tick<delay, false, 1> (stages + 5, edge, history, y, past);
+        tick<delay, false, 2> (stages + 6, edge, history, y, past);
 
         for (int j = 0; j < groups; ++j)
             _mm256_storeu_ps (values[2 * j].data(), y[j]);
-    }
-
-    template <int delay, bool everyGroup>
-    VORN_SPRING_AVX2 static void tickAt (int t, Edge edge, float (&history)[4][groups][8], __m256 (&y)[groups],
-                                         __m256 (&past)[groups]) noexcept
-    {
-        switch (t & 3)
-        {
-            case 0:  tick<delay, everyGroup, 0> (t, edge, history, y, past); break;
-            case 1:  tick<delay, everyGroup, 1> (t, edge, history, y, past); break;
-            case 2:  tick<delay, everyGroup, 2> (t, edge, history, y, past); break;
-            default: tick<delay, everyGroup, 3> (t, edge, history, y, past); break;
-        }
     }
 
     // From the last group down, so each reads the history before the groups below it write this
