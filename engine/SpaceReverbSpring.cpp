@@ -1603,7 +1603,8 @@ VORN_SPRING_AVX2 void SpaceReverb::springChunkMiddlePairs (int count, SpringChun
 VORN_SPRING_AVX2 void SpaceReverb::springChunkOutPairs (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept
 {
     // The recursions that run along time: the springs' damping four lanes wide, the chirp's, and the
-    // two output filter chains side by side in two lanes.
+    // two output filter chains as a wavefront in one register, a filter of a channel a lane: at
+    // step t the high-pass takes sample t, the first low-pass sample t - 1, the second t - 2.
     alignas (16) float lanes[4] {};
     for (size_t k = 0; k < springs.size(); ++k)
         lanes[k] = springs[k].feedbackState;
@@ -1612,32 +1613,56 @@ VORN_SPRING_AVX2 void SpaceReverb::springChunkOutPairs (float* outL, float* outR
     float low7k = chirpLow7k;
     const float coef7k = chirpCoef7k;
 
-    std::array<SvfPairLanes, 3> chain;
-    auto gather = [this] (int stage, bool second)
+    auto filterOf = [this] (int lane) -> Svf&
     {
-        alignas (16) float v[4] {};
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            const Svf& f = stage == 0 ? springOutput[ch].highPass : (stage == 1 ? springOutput[ch].lowPassA
-                                                                                    : springOutput[ch].lowPassB);
-            v[ch] = second ? f.s2 : f.s1;
-        }
-        return _mm_load_ps (v);
+        auto& chain = springOutput[(size_t) (lane % 2)];
+        return lane < 2 ? chain.highPass : (lane < 4 ? chain.lowPassA : chain.lowPassB);
     };
-    for (int stage = 0; stage < 3; ++stage)
+    alignas (32) float s1s[8] {}, s2s[8] {}, gs[8] {}, gPlusKs[8] {}, norms[8] {};
+    for (int lane = 0; lane < 6; ++lane)
     {
-        chain[(size_t) stage].s1 = gather (stage, false);
-        chain[(size_t) stage].s2 = gather (stage, true);
+        s1s[lane] = filterOf (lane).s1;
+        s2s[lane] = filterOf (lane).s2;
+        const SvfTuning& tuning = lane < 2 ? outputHigh : outputLow;
+        gs[lane] = tuning.g;
+        gPlusKs[lane] = tuning.gPlusK;
+        norms[lane] = tuning.norm;
     }
-    const __m128 highG = _mm_set1_ps (outputHigh.g), highGPlusK = _mm_set1_ps (outputHigh.gPlusK),
-                 highNorm = _mm_set1_ps (outputHigh.norm);
-    const __m128 lowG = _mm_set1_ps (outputLow.g), lowGPlusK = _mm_set1_ps (outputLow.gPlusK),
-                 lowNorm = _mm_set1_ps (outputLow.norm);
+    __m256 s1 = _mm256_load_ps (s1s), s2 = _mm256_load_ps (s2s);
+    const __m256 g = _mm256_load_ps (gs), gPlusK = _mm256_load_ps (gPlusKs), norm = _mm256_load_ps (norms);
+    __m256 passed = _mm256_setzero_ps();     // each filter's output of the step before, the next one's input
+    const __m256i up = _mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5);
+
+    // One step of the wavefront with `wet` entering; filters outside the chunk keep their states.
+    auto filterStep = [&] (int t, __m128 wet, bool allInside) VORN_SPRING_AVX2
+    {
+        const __m256 x = _mm256_blend_ps (_mm256_permutevar8x32_ps (passed, up), _mm256_castps128_ps256 (wet), 0x03);
+        const __m256 hp = _mm256_mul_ps (_mm256_sub_ps (_mm256_sub_ps (x, _mm256_mul_ps (gPlusK, s1)), s2), norm);
+        const __m256 bp = _mm256_add_ps (_mm256_mul_ps (g, hp), s1);
+        const __m256 lp = _mm256_add_ps (_mm256_mul_ps (g, bp), s2);
+        __m256 nextS1 = _mm256_add_ps (bp, _mm256_mul_ps (g, hp));
+        __m256 nextS2 = _mm256_add_ps (lp, _mm256_mul_ps (g, bp));
+        if (! allInside)
+        {
+            // Filter k of a channel (lanes 2k and 2k + 1) takes sample t - k.
+            const __m256i stage = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
+            const __m256 inside = _mm256_castsi256_ps (_mm256_andnot_si256 (_mm256_cmpgt_epi32 (stage, _mm256_set1_epi32 (t)),
+                                                                            _mm256_cmpgt_epi32 (stage, _mm256_set1_epi32 (t - count))));
+            nextS1 = _mm256_blendv_ps (s1, nextS1, inside);
+            nextS2 = _mm256_blendv_ps (s2, nextS2, inside);
+        }
+        s1 = nextS1;
+        s2 = nextS2;
+        passed = _mm256_blend_ps (hp, lp, 0xfc);
+        if (t >= 2)
+            _mm_storel_pi (reinterpret_cast<__m64*> (chunk.wet[t - 2]), _mm256_extractf128_ps (lp, 1));
+    };
+
     const __m128 toSecond = _mm_setr_ps (0.6f, -0.6f, 0.0f, 0.0f), toThird = _mm_setr_ps (-0.45f, 0.45f, 0.0f, 0.0f),
                  toChirp = _mm_setr_ps (0.35f, -0.35f, 0.0f, 0.0f);
     const __m128 firstTwo = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
 
-    auto output = [&] (int c) VORN_SPRING_AVX2
+    auto output = [&] (int c, bool allInside) VORN_SPRING_AVX2
     {
         const __m128 o = _mm_load_ps (chunk.excite[(size_t) c].data());
         feedback = _mm_add_ps (feedback, _mm_mul_ps (_mm_sub_ps (o, feedback), feedbackCoef));
@@ -1653,34 +1678,26 @@ VORN_SPRING_AVX2 void SpaceReverb::springChunkOutPairs (float* outL, float* outR
         wet = _mm_add_ps (wet, _mm_mul_ps (toSecond, _mm_shuffle_ps (o, o, _MM_SHUFFLE (2, 2, 2, 2))));
         wet = _mm_add_ps (wet, _mm_mul_ps (toThird, _mm_shuffle_ps (o, o, _MM_SHUFFLE (3, 3, 3, 3))));
         wet = _mm_add_ps (wet, _mm_mul_ps (toChirp, _mm_set1_ps (out)));
-
-        __m128 high, low;
-        chain[0].tick (highG, highGPlusK, highNorm, wet, high, low);
-        chain[1].tick (lowG, lowGPlusK, lowNorm, high, high, low);
-        chain[2].tick (lowG, lowGPlusK, lowNorm, low, high, low);
-        _mm_storel_pi (reinterpret_cast<__m64*> (chunk.wet[c]), low);
+        filterStep (c, wet, allInside);
     };
 
-
-    for (int c = 0; c < count; ++c)
-        output (c);
+    for (int c = 0; c < std::min (2, count); ++c)
+        output (c, false);
+    for (int c = 2; c < count; ++c)
+        output (c, true);
+    for (int t = count; t < count + 2; ++t)
+        filterStep (t, _mm_setzero_ps(), false);
 
     _mm_store_ps (lanes, feedback);
     for (size_t k = 0; k < springs.size(); ++k)
         springs[k].feedbackState = lanes[k];
     chirpLow7k = low7k;
-    for (int stage = 0; stage < 3; ++stage)
+    _mm256_store_ps (s1s, s1);
+    _mm256_store_ps (s2s, s2);
+    for (int lane = 0; lane < 6; ++lane)
     {
-        alignas (16) float s1[4], s2[4];
-        _mm_store_ps (s1, chain[(size_t) stage].s1);
-        _mm_store_ps (s2, chain[(size_t) stage].s2);
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            Svf& f = stage == 0 ? springOutput[ch].highPass : (stage == 1 ? springOutput[ch].lowPassA
-                                                                            : springOutput[ch].lowPassB);
-            f.s1 = s1[ch];
-            f.s2 = s2[ch];
-        }
+        filterOf (lane).s1 = s1s[lane];
+        filterOf (lane).s2 = s2s[lane];
     }
 
     // The springs' writes, two samples of the four a register, gain and clip as the SSE path has
