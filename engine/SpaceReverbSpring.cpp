@@ -1359,8 +1359,49 @@ VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
                                                   SpringChunk& chunk) noexcept
 {
     // The recursions that run along time, one sample after the other.
-    SvfChain input = springInput;
-    const SvfTuning high = inputHigh, low = inputLow;
+    // The input's filter chain as a wavefront, a filter a lane: at step t the high-pass takes
+    // sample t, the first low-pass sample t - 1, the second t - 2.
+    auto filterOf = [this] (int lane) -> Svf&
+    {
+        return lane == 0 ? springInput.highPass : (lane == 1 ? springInput.lowPassA : springInput.lowPassB);
+    };
+    alignas (16) float s1s[4] {}, s2s[4] {}, gs[4] {}, gPlusKs[4] {}, norms[4] {};
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        s1s[lane] = filterOf (lane).s1;
+        s2s[lane] = filterOf (lane).s2;
+        const SvfTuning& tuning = lane == 0 ? inputHigh : inputLow;
+        gs[lane] = tuning.g;
+        gPlusKs[lane] = tuning.gPlusK;
+        norms[lane] = tuning.norm;
+    }
+    __m128 s1 = _mm_load_ps (s1s), s2 = _mm_load_ps (s2s);
+    const __m128 g = _mm_load_ps (gs), gPlusK = _mm_load_ps (gPlusKs), norm = _mm_load_ps (norms);
+    __m128 passed = _mm_setzero_ps();     // each filter's output of the step before, the next one's input
+
+    // One step with `in` entering; filters outside the chunk keep their states.
+    auto filterStep = [&] (int t, float in, bool allInside) VORN_SPRING_AVX2
+    {
+        const __m128 x = _mm_move_ss (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (passed), 4)), _mm_set_ss (in));
+        const __m128 hp = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (gPlusK, s1)), s2), norm);
+        const __m128 bp = _mm_add_ps (_mm_mul_ps (g, hp), s1);
+        const __m128 lp = _mm_add_ps (_mm_mul_ps (g, bp), s2);
+        __m128 nextS1 = _mm_add_ps (bp, _mm_mul_ps (g, hp));
+        __m128 nextS2 = _mm_add_ps (lp, _mm_mul_ps (g, bp));
+        if (! allInside)
+        {
+            const __m128i stage = _mm_setr_epi32 (0, 1, 2, 3);
+            const __m128 inside = _mm_castsi128_ps (_mm_andnot_si128 (_mm_cmpgt_epi32 (stage, _mm_set1_epi32 (t)),
+                                                                      _mm_cmpgt_epi32 (stage, _mm_set1_epi32 (t - count))));
+            nextS1 = _mm_blendv_ps (s1, nextS1, inside);
+            nextS2 = _mm_blendv_ps (s2, nextS2, inside);
+        }
+        s1 = nextS1;
+        s2 = nextS2;
+        passed = _mm_blend_ps (hp, lp, 0x0e);
+        if (t >= 2)
+            chunk.drive[t - 2] = 1.6f * _mm_cvtss_f32 (_mm_shuffle_ps (lp, lp, _MM_SHUFFLE (2, 2, 2, 2)));
+    };
     float size = smoothedSize;
     const float coef = sizeCoef;
     float* const preRing = preDelay.data();
@@ -1397,7 +1438,7 @@ VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
         if (++preWrite == preLength)
             preWrite = 0;
 
-        chunk.drive[c] = 1.6f * input.run (high, low, y);
+        filterStep (c, y, c >= 2);
 
         if (c == nextRenewal)
         {
@@ -1421,7 +1462,15 @@ VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
         _mm_store_ps (chunk.wander[c], offset);
     }
 
-    springInput = input;
+    for (int t = count; t < count + 2; ++t)
+        filterStep (t, 0.0f, false);
+    _mm_store_ps (s1s, s1);
+    _mm_store_ps (s2s, s2);
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        filterOf (lane).s1 = s1s[lane];
+        filterOf (lane).s2 = s2s[lane];
+    }
     smoothedSize = size;
     preDelayWrite = preWrite;
     _mm_store_ps (offsets, offset);
