@@ -567,8 +567,11 @@ private:
             const __m256 own = behind<delay> (a, b);
             y[j] = allpass (y[j], past[j], own);
             past[j] = own;
-            _mm256_store_ps (history[phase][j], y[j]);
-            if (j >= groups - 4)
+            // Only what a later group reads: the groups `newer` and `older` ahead, and in the edge
+            // the samples up to `delay` back (the rest of it is never read, on either path).
+            if (j + newer < groups)
+                _mm256_store_ps (history[phase][j], y[j]);
+            if (j >= groups - older)
                 _mm256_store_ps (edge[row][j - (groups - 4)], y[j]);
         }
     }
