@@ -23,6 +23,15 @@ void FixedLayer::draw (juce::Graphics& g, int width, int height, std::uint64_t k
         ++count;
     }
     g.setOpacity (1.0f);
+    if (scale == 1.0f)
+    {
+        // Only the part that may be painted: the framework would cut the whole picture's area to
+        // every rectangle of a scattered clip.
+        const auto part = g.getClipBounds().getIntersection (image.getBounds());
+        if (! part.isEmpty())
+            g.drawImageAt (image.getClippedImage (part), part.getX(), part.getY());
+        return;
+    }
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
 }
 
