@@ -144,11 +144,16 @@ private:
     void disperse (std::array<float, springLines>* values, int count) noexcept;
 
     // A whole chunk of SPRING a stage at a time: the serial recursions per sample, the rest
-    // across the chunk. Only where the CPU has AVX-512 and every tap reaches behind the chunk.
+    // across the chunk. Only where the CPU has AVX-512 (or, the Pairs forms, AVX2) and every tap
+    // reaches behind the chunk.
     struct SpringChunk;
     void springChunkIn (const float* inL, const float* inR, int count, int delay, bool freeze, float targetSize,
                         const std::array<float, springLines>& secondTaps, SpringChunk& chunk) noexcept;
     void springChunkOut (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept;
+    void springChunkInPairs (const float* inL, const float* inR, int count, int delay, bool freeze, float targetSize,
+                             const std::array<float, springLines>& secondTaps, SpringChunk& chunk) noexcept;
+    void springChunkMiddlePairs (int count, SpringChunk& chunk) noexcept;
+    void springChunkOutPairs (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept;
 
     double rate = 44100.0;
 

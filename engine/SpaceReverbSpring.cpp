@@ -19,6 +19,7 @@
  #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
  #define VORN_SPRING_AVX512 1
  #define VORN_SPRING_WIDE __attribute__ ((target ("avx512f")))
+ #define VORN_SPRING_AVX2 __attribute__ ((target ("avx2")))
 #else
  #define VORN_SPRING_AVX512 0
 #endif
@@ -416,6 +417,167 @@ private:
 };
 #endif
 
+#if VORN_SPRING_AVX512
+// The same 80 stages over a whole chunk where the widest registers hold eight floats: two samples
+// of the four lines a register. With a delay of 4 to 8 a group of two depends only on groups two
+// to four before it at the same stage, so a batch of eight groups runs skewed one stage apart,
+// eight chains in flight. What a group needs of the groups before it waits in a short history of
+// the last four steps; the edge holds the last four groups of every row between batches, laid out
+// as the widest path's edge, so either path picks up where the other left off. Every value sees
+// the pass path's operations in its order, so the bits are the same.
+class PairDispersion
+{
+public:
+    static constexpr int stages = 80;
+    static constexpr int rows = stages + 1;     // row 0: the first stage's inputs
+    static constexpr int groups = 8;            // groups of two samples in a batch
+    static constexpr int batchSamples = 2 * groups;
+
+    // Every row's last eight samples, four groups of two, the older first.
+    using Edge = float (*)[4][8];
+
+    static void fetchEdge (Edge edge, const float* firstInputs, const float* outputs, int nextSlot) noexcept
+    {
+        for (int row = 0; row < rows; ++row)
+        {
+            const float* ring = row == 0 ? firstInputs : outputs + (row - 1) * 128;
+            for (int m = 0; m < 8; ++m)
+                std::memcpy (&edge[row][m / 2][(m % 2) * 4], ring + ((nextSlot - 8 + m) & 31) * 4, 4 * sizeof (float));
+        }
+    }
+
+    static void leaveEdge (Edge edge, float* firstInputs, float* outputs, int nextSlot) noexcept
+    {
+        for (int row = 0; row < rows; ++row)
+        {
+            float* ring = row == 0 ? firstInputs : outputs + (row - 1) * 128;
+            for (int m = 0; m < 8; ++m)
+                std::memcpy (ring + ((nextSlot - 8 + m) & 31) * 4, &edge[row][m / 2][(m % 2) * 4], 4 * sizeof (float));
+        }
+    }
+
+    // Batches of sixteen samples from `values` on; the edge moves on to the last eight of them.
+    // `between` runs every four steps: other work whose chain in time the stages can hide.
+    template <typename Between>
+    VORN_SPRING_AVX2 static void run (std::array<float, 4>* values, int batches, Edge edge, int delay, Between& between) noexcept
+    {
+        for (int b = 0; b < batches; ++b)
+        {
+            auto* const at = values + batchSamples * b;
+            switch (delay)
+            {
+                case 4:  batch<4> (at, edge, between); break;
+                case 5:  batch<5> (at, edge, between); break;
+                case 6:  batch<6> (at, edge, between); break;
+                case 7:  batch<7> (at, edge, between); break;
+                default: batch<8> (at, edge, between); break;
+            }
+        }
+    }
+
+private:
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline __m256 allpass (__m256 x, __m256 past, __m256 b) noexcept
+    {
+        return _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (-0.6f), x), past),
+                              _mm256_mul_ps (_mm256_set1_ps (0.6f), b));
+    }
+
+    // The samples `delay` behind a group: the newer half of the group `older` back and the older
+    // half of the group `newer` back, or one whole group where the delay is even.
+    template <int delay>
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline __m256 behind (__m256 olderGroup, __m256 newerGroup) noexcept
+    {
+        if constexpr (delay % 2 == 0)
+            return olderGroup;
+        else
+            return _mm256_permute2f128_ps (olderGroup, newerGroup, 0x21);
+    }
+
+    // Group j takes stage t - j at step t; y holds each group's latest output, past what entered
+    // its stage `delay` samples back. The groups before it made their outputs of that stage some
+    // steps earlier, kept in `history` by step; those before the batch are in the edge, which the
+    // last four groups overwrite only after the first four have read it.
+    template <int delay, typename Between>
+    VORN_SPRING_AVX2 static void batch (std::array<float, 4>* values, Edge edge, Between& between) noexcept
+    {
+        constexpr int older = (delay + 1) / 2, newer = delay / 2;
+        alignas (32) float history[4][groups][8];
+        __m256 y[groups], past[groups];
+
+        for (int j = 0; j < groups; ++j)
+            y[j] = _mm256_loadu_ps (values[2 * j].data());
+#pragma GCC unroll 8
+        for (int j = 0; j < groups; ++j)
+        {
+            const __m256 a = j >= older ? y[j >= older ? j - older : 0] : _mm256_load_ps (edge[0][4 + j - older]);
+            const __m256 b = j >= newer ? y[j >= newer ? j - newer : 0] : _mm256_load_ps (edge[0][4 + j - newer]);
+            past[j] = behind<delay> (a, b);
+        }
+        for (int q = 0; q < 4; ++q)
+            _mm256_store_ps (edge[0][q], y[groups - 4 + q]);
+
+        // The steps four at a time, so each step's place in the history is known in advance.
+        static_assert (groups == 8 && stages % 4 == 0);
+        tick<delay, false, 0> (0, edge, history, y, past);
+        tick<delay, false, 1> (1, edge, history, y, past);
+        tick<delay, false, 2> (2, edge, history, y, past);
+        tick<delay, false, 3> (3, edge, history, y, past);
+        tick<delay, false, 0> (4, edge, history, y, past);
+        tick<delay, false, 1> (5, edge, history, y, past);
+        tick<delay, false, 2> (6, edge, history, y, past);
+        tick<delay, true, 3> (7, edge, history, y, past);
+        for (int t = 8; t < stages; t += 4)
+        {
+            tick<delay, true, 0> (t, edge, history, y, past);
+            tick<delay, true, 1> (t + 1, edge, history, y, past);
+            tick<delay, true, 2> (t + 2, edge, history, y, past);
+            tick<delay, true, 3> (t + 3, edge, history, y, past);
+            between();
+        }
+        tick<delay, false, 0> (stages, edge, history, y, past);
+        tick<delay, false, 1> (stages + 1, edge, history, y, past);
+        tick<delay, false, 2> (stages + 2, edge, history, y, past);
+        tick<delay, false, 3> (stages + 3, edge, history, y, past);
+        tick<delay, false, 0> (stages + 4, edge, history, y, past);
+        tick<delay, false, 1> (stages + 5, edge, history, y, past);
+        tick<delay, false, 2> (stages + 6, edge, history, y, past);
+
+        for (int j = 0; j < groups; ++j)
+            _mm256_storeu_ps (values[2 * j].data(), y[j]);
+    }
+
+    // From the last group down, so each reads the history before the groups below it write this
+    // step's. `phase` is t modulo 4, the step's place in the history.
+    template <int delay, bool everyGroup, int phase>
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline void
+    tick (int t, Edge edge, float (&history)[4][groups][8], __m256 (&y)[groups], __m256 (&past)[groups]) noexcept
+    {
+        constexpr int older = (delay + 1) / 2, newer = delay / 2;
+#pragma GCC unroll 8
+        for (int j = groups - 1; j >= 0; --j)
+        {
+            const int stage = t - j;
+            if (! everyGroup && (stage < 0 || stage >= stages))
+                continue;
+            const int row = stage + 1;
+            const __m256 a = j >= older ? _mm256_load_ps (history[(phase + 4 - older) & 3][j >= older ? j - older : 0])
+                                        : _mm256_load_ps (edge[row][4 + j - older]);
+            const __m256 b = j >= newer ? _mm256_load_ps (history[(phase + 4 - newer) & 3][j >= newer ? j - newer : 0])
+                                        : _mm256_load_ps (edge[row][4 + j - newer]);
+            const __m256 own = behind<delay> (a, b);
+            y[j] = allpass (y[j], past[j], own);
+            past[j] = own;
+            // Only what a later group reads: the groups `newer` and `older` ahead, and in the edge
+            // the samples up to `delay` back (the rest of it is never read, on either path).
+            if (j + newer < groups)
+                _mm256_store_ps (history[phase][j], y[j]);
+            if (j >= groups - older)
+                _mm256_store_ps (edge[row][j - (groups - 4)], y[j]);
+        }
+    }
+};
+#endif
+
 } // namespace
 
 void SpaceReverb::disperse (std::array<float, springLines>* values, int count) noexcept
@@ -426,7 +588,9 @@ void SpaceReverb::disperse (std::array<float, springLines>* values, int count) n
 
 #if VORN_SPRING_AVX512
     auto* const edge = reinterpret_cast<WideDispersion::Edge> (alignedEdge (dispersionEdge));
-    if (count > dispersionDelay)
+    const bool widest = vectorPathReaches (VectorPath::avx512);
+    auto* const pairEdge = reinterpret_cast<PairDispersion::Edge> (alignedEdge (dispersionEdge));
+    if (widest && count > dispersionDelay)
     {
         // A whole chunk: groups of four side by side, the rest of the chunk in one pass after them.
         if (! dispersionEdgeCurrent)
@@ -446,7 +610,10 @@ void SpaceReverb::disperse (std::array<float, springLines>* values, int count) n
     }
     if (dispersionEdgeCurrent)
     {
-        WideDispersion::leaveEdge (edge, first, outputs, dispersionSlot);
+        if (widest)
+            WideDispersion::leaveEdge (edge, first, outputs, dispersionSlot);
+        else
+            PairDispersion::leaveEdge (pairEdge, first, outputs, dispersionSlot);
         dispersionEdgeCurrent = false;
     }
 #endif
@@ -982,6 +1149,672 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkOut (float* outL, float* outR, int
 }
 #endif
 
+#if VORN_SPRING_AVX512
+namespace
+{
+
+// SvfLanes for the AVX2 path: the same filter a lane, in the narrower registers' encoding.
+struct SvfPairLanes
+{
+    __m128 s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps();
+
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void tick (__m128 g, __m128 gPlusK, __m128 norm, __m128 x,
+                                                                        __m128& high, __m128& low) noexcept
+    {
+        const __m128 hp = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (gPlusK, s1)), s2), norm);
+        const __m128 bp = _mm_add_ps (_mm_mul_ps (g, hp), s1);
+        const __m128 lp = _mm_add_ps (_mm_mul_ps (g, bp), s2);
+        s1 = _mm_add_ps (bp, _mm_mul_ps (g, hp));
+        s2 = _mm_add_ps (lp, _mm_mul_ps (g, bp));
+        high = hp;
+        low = lp;
+    }
+};
+
+// driveTanh for eight lanes, the same operations in the same order.
+VORN_SPRING_AVX2 inline __m256 eightDriveTanh (__m256 x) noexcept
+{
+    const __m256 magnitude = _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    const __m256 y = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_min_ps (_mm256_set1_ps (9.0f), magnitude));
+    const __m256i n = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (y, _mm256_set1_ps (1.44269504f)), _mm256_set1_ps (0.5f)));
+    const __m256 nf = _mm256_cvtepi32_ps (n);
+    const __m256 r = _mm256_add_ps (_mm256_sub_ps (y, _mm256_mul_ps (nf, _mm256_set1_ps (0.693359375f))),
+                                    _mm256_mul_ps (nf, _mm256_set1_ps (2.12194440e-4f)));
+    __m256 p = _mm256_set1_ps (1.0f / 5040.0f);
+    for (const float c : { 1.0f / 720.0f, 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 6.0f, 0.5f, 1.0f, 1.0f })
+        p = _mm256_add_ps (_mm256_set1_ps (c), _mm256_mul_ps (r, p));
+    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23));
+    const __m256 e = _mm256_mul_ps (p, scale);
+    const __m256 t = _mm256_div_ps (_mm256_sub_ps (e, _mm256_set1_ps (1.0f)), _mm256_add_ps (e, _mm256_set1_ps (1.0f)));
+    const __m256 sign = _mm256_castsi256_ps (_mm256_set1_epi32 ((int) 0x80000000u));
+    return _mm256_or_ps (_mm256_andnot_ps (sign, t), _mm256_and_ps (sign, x));
+}
+
+// Eight samples of the four springs, two samples a register, turned into eight samples of one
+// spring a register: samples 0 and 4, 1 and 5, 2 and 6, 3 and 7 side by side, then a 4 x 4 turn
+// in each half.
+VORN_SPRING_AVX2 inline void turnToSprings (const __m256 (&samples)[4], __m256 (&perSpring)[4]) noexcept
+{
+    const __m256 p0 = _mm256_permute2f128_ps (samples[0], samples[2], 0x20), p1 = _mm256_permute2f128_ps (samples[0], samples[2], 0x31);
+    const __m256 p2 = _mm256_permute2f128_ps (samples[1], samples[3], 0x20), p3 = _mm256_permute2f128_ps (samples[1], samples[3], 0x31);
+    const __m256 t0 = _mm256_unpacklo_ps (p0, p1), t1 = _mm256_unpacklo_ps (p2, p3);
+    const __m256 t2 = _mm256_unpackhi_ps (p0, p1), t3 = _mm256_unpackhi_ps (p2, p3);
+    perSpring[0] = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
+    perSpring[1] = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+    perSpring[2] = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    perSpring[3] = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+}
+
+VORN_SPRING_AVX2 inline void turnToSprings (const float (*rows)[4], __m256 (&perSpring)[4]) noexcept
+{
+    const __m256 samples[4] = { _mm256_load_ps (rows[0]), _mm256_load_ps (rows[2]), _mm256_load_ps (rows[4]), _mm256_load_ps (rows[6]) };
+    turnToSprings (samples, perSpring);
+}
+
+// The other way: eight samples of each spring into rows of the four springs a sample.
+VORN_SPRING_AVX2 inline void turnToSamples (const __m256 (&perSpring)[4], float* rows) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (perSpring[0], perSpring[1]), t1 = _mm256_unpacklo_ps (perSpring[2], perSpring[3]);
+    const __m256 t2 = _mm256_unpackhi_ps (perSpring[0], perSpring[1]), t3 = _mm256_unpackhi_ps (perSpring[2], perSpring[3]);
+    const __m256 u0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0)), u1 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 u2 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0)), u3 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+    _mm256_store_ps (rows, _mm256_permute2f128_ps (u0, u1, 0x20));
+    _mm256_store_ps (rows + 8, _mm256_permute2f128_ps (u2, u3, 0x20));
+    _mm256_store_ps (rows + 16, _mm256_permute2f128_ps (u0, u1, 0x31));
+    _mm256_store_ps (rows + 24, _mm256_permute2f128_ps (u2, u3, 0x31));
+}
+
+// The first `lanes` of v into a ring from `at` on, split where the ring wraps.
+VORN_SPRING_AVX2 inline void storeEight (float* ring, int mask, int at, __m256 v, int lanes) noexcept
+{
+    at &= mask;
+    if (lanes >= 8 && at + 8 <= mask + 1)
+    {
+        _mm256_storeu_ps (ring + at, v);
+        return;
+    }
+    alignas (32) float values[8];
+    _mm256_store_ps (values, v);
+    for (int i = 0; i < std::min (lanes, 8); ++i)
+        ring[(at + i) & mask] = values[i];
+}
+
+// Twice softClip (x) for eight lanes, with softClip's own limits (a NaN passes through them).
+VORN_SPRING_AVX2 inline __m256 eightTwiceSoftClip (__m256 x) noexcept
+{
+    const __m256 three = _mm256_set1_ps (3.0f);
+    const __m256 minusThree = _mm256_set1_ps (-3.0f);
+    x = _mm256_blendv_ps (x, three, _mm256_cmp_ps (x, three, _CMP_GT_OQ));
+    x = _mm256_blendv_ps (x, minusThree, _mm256_cmp_ps (x, minusThree, _CMP_LT_OQ));
+    const __m256 x2 = _mm256_mul_ps (x, x);
+    const __m256 y = _mm256_div_ps (_mm256_mul_ps (x, _mm256_add_ps (_mm256_set1_ps (27.0f), x2)),
+                                    _mm256_add_ps (_mm256_set1_ps (27.0f), _mm256_mul_ps (_mm256_set1_ps (9.0f), x2)));
+    return _mm256_mul_ps (_mm256_set1_ps (2.0f), y);
+}
+
+// The chirp's sixteen allpasses as a wavefront in two registers of eight, one stage a lane, as
+// ChirpWavefront has them: the same operations in the same order as stage by stage.
+class ChirpPairWavefront
+{
+public:
+    VORN_SPRING_AVX2 ChirpPairWavefront (float* chunkValues, int chunkCount, float* x1States, float* y1States) noexcept
+        : values (chunkValues), count (chunkCount), x1s (x1States), y1s (y1States)
+    {
+        x1[0] = _mm256_loadu_ps (x1s);
+        x1[1] = _mm256_loadu_ps (x1s + 8);
+        y1[0] = _mm256_loadu_ps (y1s);
+        y1[1] = _mm256_loadu_ps (y1s + 8);
+        y[0] = y1[0];
+        y[1] = y1[1];
+    }
+
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void step() noexcept
+    {
+        const float in = t < count ? values[t] : 0.0f;
+        __m256 x[2];
+        shifted (in, x);
+        const __m256i lane = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256i stage = _mm256_add_epi32 (lane, _mm256_set1_epi32 (8 * h));
+            const __m256 active = _mm256_castsi256_ps (_mm256_andnot_si256 (_mm256_cmpgt_epi32 (stage, _mm256_set1_epi32 (t)),
+                                                                            _mm256_cmpgt_epi32 (stage, _mm256_set1_epi32 (t - count))));
+            const __m256 out = allpass (h, x[h]);
+            y[h] = _mm256_blendv_ps (y[h], out, active);
+            x1[h] = _mm256_blendv_ps (x1[h], x[h], active);
+            y1[h] = y[h];
+        }
+        leave();
+    }
+
+    // A step with every stage inside the chunk: sample t enters, sample t - 15 leaves.
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void stepInside() noexcept
+    {
+        __m256 x[2];
+        shifted (values[t], x);
+        for (int h = 0; h < 2; ++h)
+        {
+            y[h] = allpass (h, x[h]);
+            x1[h] = x[h];
+            y1[h] = y[h];
+        }
+        leave();
+    }
+
+    // One step, without the masks where every stage is inside the chunk.
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void advance() noexcept
+    {
+        if (t >= 15 && t < count)
+            stepInside();
+        else
+            step();
+    }
+
+    VORN_SPRING_AVX2 void finish() noexcept
+    {
+        while (t < count + 15)
+            advance();
+        _mm256_storeu_ps (x1s, x1[0]);
+        _mm256_storeu_ps (x1s + 8, x1[1]);
+        _mm256_storeu_ps (y1s, y1[0]);
+        _mm256_storeu_ps (y1s + 8, y1[1]);
+    }
+
+private:
+    // Each stage's input: the sample entering, then every stage's output of the step before.
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void shifted (float in, __m256 (&x)[2]) const noexcept
+    {
+        const __m256i up = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
+        const __m256 low = _mm256_permutevar8x32_ps (y[0], up), high = _mm256_permutevar8x32_ps (y[1], up);
+        x[0] = _mm256_blend_ps (low, _mm256_set1_ps (in), 1);
+        x[1] = _mm256_blend_ps (high, low, 1);
+    }
+
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline __m256 allpass (int h, __m256 x) const noexcept
+    {
+        const __m256 a = _mm256_set1_ps (0.55f);
+        return _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (a, x), x1[h]), _mm256_mul_ps (a, y1[h]));
+    }
+
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void leave() noexcept
+    {
+        if (t >= 15)
+        {
+            const __m128 last = _mm256_extractf128_ps (y[1], 1);
+            _mm_store_ss (values + t - 15, _mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+        ++t;
+    }
+
+    float* values;
+    int count;
+    float* x1s;
+    float* y1s;
+    __m256 x1[2], y1[2], y[2];
+    int t = 0;
+};
+
+} // namespace
+
+// springChunkIn where the widest registers hold eight floats.
+VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void SpaceReverb::springChunkInPairs (const float* inL, const float* inR, int count, int delay, bool freeze,
+                                                  float targetSize, const std::array<float, springLines>& secondTaps,
+                                                  SpringChunk& chunk) noexcept
+{
+    // The recursions that run along time, one sample after the other.
+    // The input's filter chain as a wavefront, a filter a lane: at step t the high-pass takes
+    // sample t, the first low-pass sample t - 1, the second t - 2.
+    auto filterOf = [this] (int lane) -> Svf&
+    {
+        return lane == 0 ? springInput.highPass : (lane == 1 ? springInput.lowPassA : springInput.lowPassB);
+    };
+    alignas (16) float s1s[4] {}, s2s[4] {}, gs[4] {}, gPlusKs[4] {}, norms[4] {};
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        s1s[lane] = filterOf (lane).s1;
+        s2s[lane] = filterOf (lane).s2;
+        const SvfTuning& tuning = lane == 0 ? inputHigh : inputLow;
+        gs[lane] = tuning.g;
+        gPlusKs[lane] = tuning.gPlusK;
+        norms[lane] = tuning.norm;
+    }
+    __m128 s1 = _mm_load_ps (s1s), s2 = _mm_load_ps (s2s);
+    const __m128 g = _mm_load_ps (gs), gPlusK = _mm_load_ps (gPlusKs), norm = _mm_load_ps (norms);
+    __m128 passed = _mm_setzero_ps();     // each filter's output of the step before, the next one's input
+
+    // One step with `in` entering; filters outside the chunk keep their states.
+    auto filterStep = [&] (int t, float in, bool allInside) VORN_SPRING_AVX2
+    {
+        const __m128 x = _mm_move_ss (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (passed), 4)), _mm_set_ss (in));
+        const __m128 hp = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (gPlusK, s1)), s2), norm);
+        const __m128 bp = _mm_add_ps (_mm_mul_ps (g, hp), s1);
+        const __m128 lp = _mm_add_ps (_mm_mul_ps (g, bp), s2);
+        __m128 nextS1 = _mm_add_ps (bp, _mm_mul_ps (g, hp));
+        __m128 nextS2 = _mm_add_ps (lp, _mm_mul_ps (g, bp));
+        if (! allInside)
+        {
+            const __m128i stage = _mm_setr_epi32 (0, 1, 2, 3);
+            const __m128 inside = _mm_castsi128_ps (_mm_andnot_si128 (_mm_cmpgt_epi32 (stage, _mm_set1_epi32 (t)),
+                                                                      _mm_cmpgt_epi32 (stage, _mm_set1_epi32 (t - count))));
+            nextS1 = _mm_blendv_ps (s1, nextS1, inside);
+            nextS2 = _mm_blendv_ps (s2, nextS2, inside);
+        }
+        s1 = nextS1;
+        s2 = nextS2;
+        passed = _mm_blend_ps (hp, lp, 0x0e);
+        if (t >= 2)
+            chunk.drive[t - 2] = 1.6f * _mm_cvtss_f32 (_mm_shuffle_ps (lp, lp, _MM_SHUFFLE (2, 2, 2, 2)));
+    };
+    float size = smoothedSize;
+    const float coef = sizeCoef;
+    float* const preRing = preDelay.data();
+    const int preLength = (int) preDelay.size();
+    int preWrite = preDelayWrite;
+
+    // Each spring's glide, four lanes; a spring renews its target at renewAt (a sample of this chunk
+    // or later), in the order of the springs within a sample, as the random numbers fall.
+    alignas (16) float offsets[springLines], steps[springLines];
+    int renewAt[springLines];
+    for (size_t k = 0; k < springs.size(); ++k)
+    {
+        offsets[k] = springs[k].wanderOffset;
+        steps[k] = springs[k].wanderStep;
+        const int left = springs[k].wanderCountdown;
+        renewAt[k] = left < 2 ? 0 : left - 1;
+    }
+    int nextRenewal = *std::min_element (renewAt, renewAt + springLines);
+    __m128 offset = _mm_load_ps (offsets), step = _mm_load_ps (steps);
+
+    for (int c = 0; c < count; ++c)
+    {
+        size += (targetSize - size) * coef;
+        const float sizeFactor = 0.8f * size + 0.6f;
+        chunk.sizeFactor[c] = sizeFactor;
+
+        const float left = inL != nullptr ? inL[c] : 0.0f;
+        const float right = inR != nullptr ? inR[c] : 0.0f;
+        preRing[preWrite] = freeze ? 0.0f : (left + right) / 2.0f;
+        int read = preWrite - delay;
+        if (read < 0)
+            read += preLength;
+        const float y = preRing[read];
+        if (++preWrite == preLength)
+            preWrite = 0;
+
+        filterStep (c, y, c >= 2);
+
+        if (c == nextRenewal)
+        {
+            _mm_store_ps (offsets, offset);
+            _mm_store_ps (steps, step);
+            for (int k = 0; k < springLines; ++k)
+            {
+                if (renewAt[k] != c)
+                    continue;
+                const double u = nextRandom();
+                const int span = std::max (1, (int) ((0.05 + 0.12 * u) * rate));
+                const double u2 = nextRandom();
+                const float target = (float) ((2.0 * u2 - 1.0) * 0.00008 * rate);
+                steps[k] = (target - offsets[k]) / (float) span;
+                renewAt[k] = c + span;
+            }
+            nextRenewal = *std::min_element (renewAt, renewAt + springLines);
+            step = _mm_load_ps (steps);
+        }
+        offset = _mm_add_ps (offset, step);
+        _mm_store_ps (chunk.wander[c], offset);
+    }
+
+    for (int t = count; t < count + 2; ++t)
+        filterStep (t, 0.0f, false);
+    _mm_store_ps (s1s, s1);
+    _mm_store_ps (s2s, s2);
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        filterOf (lane).s1 = s1s[lane];
+        filterOf (lane).s2 = s2s[lane];
+    }
+    smoothedSize = size;
+    preDelayWrite = preWrite;
+    _mm_store_ps (offsets, offset);
+    _mm_store_ps (steps, step);
+    for (size_t k = 0; k < springs.size(); ++k)
+    {
+        springs[k].wanderOffset = offsets[k];
+        springs[k].wanderStep = steps[k];
+        springs[k].wanderCountdown = renewAt[k] - count + 1;
+    }
+
+
+    // The rest of a last group of eight drives nothing and taps the nearest sample.
+    const int padded = (count + 7) & ~7;
+    for (int c = count; c < padded; ++c)
+    {
+        chunk.sizeFactor[c] = 0.0f;
+        chunk.drive[c] = 0.0f;
+        chunk.direct[c] = 0.0f;
+        _mm_store_ps (chunk.wander[c], _mm_setzero_ps());
+    }
+
+    for (int c = 0; c < padded; c += 8)
+        _mm256_store_ps (chunk.drive + c, _mm256_mul_ps (_mm256_set1_ps (0.625f), eightDriveTanh (_mm256_load_ps (chunk.drive + c))));
+
+    // Every tap of the chunk reaches behind the chunk's own writes: eight samples of one spring a
+    // register, j in double as springTap has it, four samples a half.
+    const __m256d one = _mm256_set1_pd (1.0), longest = _mm256_set1_pd ((double) (springs[0].mask - 512));
+    const int springMask = springs[0].mask;
+    const __m256i ramp8 = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    const float* const store = springStore.data();
+
+    // A tap j samples behind each sample's write point: where the eight share their whole samples
+    // behind and the ring does not wrap, two runs of the ring; else a gather.
+    auto tap = [&] (const float* ring, int firstWrite, __m256d jLow, __m256d jHigh) VORN_SPRING_AVX2
+    {
+        const __m128i wholeLow = _mm256_cvttpd_epi32 (jLow), wholeHigh = _mm256_cvttpd_epi32 (jHigh);
+        const __m256 fraction = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (jHigh, _mm256_cvtepi32_pd (wholeHigh))),
+                                                 _mm256_cvtpd_ps (_mm256_sub_pd (jLow, _mm256_cvtepi32_pd (wholeLow))));
+        const __m256i whole = _mm256_set_m128i (wholeHigh, wholeLow);
+        const __m256i behind = _mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (firstWrite), ramp8), whole);
+        const __m256i masks = _mm256_set1_epi32 (springMask);
+        const __m256i farAt = _mm256_and_si256 (_mm256_sub_epi32 (behind, _mm256_set1_epi32 (1)), masks);
+        const int firstFar = _mm_cvtsi128_si32 (_mm256_castsi256_si128 (farAt));
+        const __m256i firstWhole = _mm256_permutevar8x32_epi32 (whole, _mm256_setzero_si256());
+        __m256 near, far;
+        if (_mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (whole, firstWhole))) == 0xff
+            && firstFar <= springMask - 8)
+        {
+            far = _mm256_loadu_ps (ring + firstFar);
+            near = _mm256_loadu_ps (ring + firstFar + 1);
+        }
+        else
+        {
+            near = _mm256_i32gather_ps (ring, _mm256_and_si256 (behind, masks), 4);
+            far = _mm256_i32gather_ps (ring, farAt, 4);
+        }
+        return _mm256_add_ps (near, _mm256_mul_ps (_mm256_sub_ps (far, near), fraction));
+    };
+
+    // The chirp's 2 kHz low-pass runs along in the same loop, a recursion the taps can hide.
+    float low2k = chirpLow2k;
+    const float coef2k = chirpCoef2k;
+    for (int c = 0; c < padded; c += 8)
+    {
+        for (int q = c; q < std::min (c + 8, count); ++q)
+        {
+            low2k += (chunk.drive[q] - low2k) * coef2k;
+            chunk.direct[q] = chunk.drive[q] - low2k;
+        }
+
+        __m256 wander[4];
+        turnToSprings (chunk.wander + c, wander);
+        const __m256d sizeLow = _mm256_cvtps_pd (_mm_load_ps (chunk.sizeFactor + c));
+        const __m256d sizeHigh = _mm256_cvtps_pd (_mm_load_ps (chunk.sizeFactor + c + 4));
+        const __m256 drives = _mm256_load_ps (chunk.drive + c);
+        __m256 excite[4];
+        for (int k = 0; k < springLines; ++k)
+        {
+            const auto& line = springs[(size_t) k];
+            const __m256d length = _mm256_set1_pd (springMs[(size_t) k] * 0.001 * rate);
+            auto reach = [&] (__m128 w, __m256d sizes) VORN_SPRING_AVX2
+            {
+                const __m256d j = _mm256_sub_pd (_mm256_add_pd (_mm256_cvtps_pd (w), _mm256_mul_pd (length, sizes)), one);
+                return _mm256_max_pd (_mm256_min_pd (longest, j), one);
+            };
+            const __m256d jLow = reach (_mm256_castps256_ps128 (wander[k]), sizeLow);
+            const __m256d jHigh = reach (_mm256_extractf128_ps (wander[k], 1), sizeHigh);
+            const __m256d second = _mm256_set1_pd ((double) secondTaps[(size_t) k]);
+            const float* ring = store + line.start;
+            const int firstWrite = line.write + c - 1;     // one behind, as springTap reads
+            const __m256 tap1 = tap (ring, firstWrite, jLow, jHigh);
+            const __m256 tap2 = tap (ring, firstWrite, _mm256_add_pd (jLow, second), _mm256_add_pd (jHigh, second));
+            excite[k] = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (inputSigns[(size_t) k]), drives),
+                                       _mm256_mul_ps (_mm256_set1_ps (0.8333333f),
+                                                      _mm256_add_ps (tap1, _mm256_mul_ps (_mm256_set1_ps (0.2f), tap2))));
+        }
+        turnToSamples (excite, chunk.excite[(size_t) c].data());
+    }
+    chirpLow2k = low2k;
+
+    // The chirp's tap, eight samples a register, in two halves of four for j in double.
+    const __m256d chirpLength = _mm256_set1_pd (chirpMs * 0.001 * rate);
+    const __m256d longestChirp = _mm256_set1_pd ((double) (chirpMask - 8));
+    const __m256i chirpMasks = _mm256_set1_epi32 (chirpMask);
+    const __m256i ramp = _mm256_setr_epi32 (-1, 0, 1, 2, 3, 4, 5, 6);
+    for (int c = 0; c < count; c += 8)
+    {
+        auto split = [&] (__m128 sizes, __m128i& whole) VORN_SPRING_AVX2
+        {
+            const __m256d j = _mm256_sub_pd (_mm256_mul_pd (_mm256_cvtps_pd (sizes), chirpLength), one);
+            const __m256d limited = _mm256_max_pd (_mm256_min_pd (longestChirp, j), one);
+            whole = _mm256_cvttpd_epi32 (limited);
+            return _mm256_cvtpd_ps (_mm256_sub_pd (limited, _mm256_cvtepi32_pd (whole)));
+        };
+        __m128i wholeLow, wholeHigh;
+        const __m128 fractionLow = split (_mm_load_ps (chunk.sizeFactor + c), wholeLow);
+        const __m128 fractionHigh = split (_mm_load_ps (chunk.sizeFactor + c + 4), wholeHigh);
+        const __m256i whole = _mm256_set_m128i (wholeHigh, wholeLow);
+        const __m256 fraction = _mm256_set_m128 (fractionHigh, fractionLow);
+        const __m256i behind = _mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (chirpWrite + c), ramp), whole);
+        const __m256i farAt = _mm256_and_si256 (_mm256_sub_epi32 (behind, _mm256_set1_epi32 (1)), chirpMasks);
+        __m256 near, far;
+        const int firstFar = _mm_cvtsi128_si32 (_mm256_castsi256_si128 (farAt));
+        const __m256i firstWhole = _mm256_permutevar8x32_epi32 (whole, _mm256_setzero_si256());
+        if (_mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (whole, firstWhole))) == 0xff
+            && firstFar <= chirpMask - 8)
+        {
+            // The same whole samples behind for all eight and no wrap: two runs of the ring.
+            far = _mm256_loadu_ps (chirpRing.data() + firstFar);
+            near = _mm256_loadu_ps (chirpRing.data() + firstFar + 1);
+        }
+        else
+        {
+            near = _mm256_i32gather_ps (chirpRing.data(), _mm256_and_si256 (behind, chirpMasks), 4);
+            far = _mm256_i32gather_ps (chirpRing.data(), farAt, 4);
+        }
+        const __m256 tapped = _mm256_add_ps (near, _mm256_mul_ps (_mm256_sub_ps (far, near), fraction));
+        _mm256_store_ps (chunk.chirp + c, _mm256_add_ps (_mm256_load_ps (chunk.direct + c), tapped));
+    }
+}
+
+// The dispersion of a whole chunk where the widest registers hold eight floats, with the chirp's
+// allpasses (a chain in time the stages' throughput hides) run along between its steps.
+VORN_SPRING_AVX2 void SpaceReverb::springChunkMiddlePairs (int count, SpringChunk& chunk) noexcept
+{
+    auto* const values = chunk.excite.data();
+    ChirpPairWavefront chirp (chunk.chirp, count, chirpX1.data(), chirpY1.data());
+    auto between = [&chirp]() VORN_SPRING_AVX2 { chirp.advance(); };
+    const int delay = dispersionDelay;
+    if (count >= PairDispersion::batchSamples && delay >= 4 && delay <= 8)
+    {
+        // Batches of sixteen samples, the rest of the chunk in one pass after them.
+        float* first = dispersionIn.data();
+        float* outputs = dispersionOut.data();
+        auto* const edge = reinterpret_cast<PairDispersion::Edge> (alignedEdge (dispersionEdge));
+        if (! dispersionEdgeCurrent)
+            PairDispersion::fetchEdge (edge, first, outputs, dispersionSlot);
+        const int batches = count / PairDispersion::batchSamples;
+        PairDispersion::run (values, batches, edge, delay, between);
+        dispersionEdgeCurrent = true;
+        const int done = PairDispersion::batchSamples * batches;
+        if (done < count)
+        {
+            PairDispersion::leaveEdge (edge, first, outputs, dispersionSlot + done);
+            dispersionEdgeCurrent = false;
+            disperseStages<0> (values + done, count - done, first, outputs, (dispersionSlot + done) & 31, delay,
+                               dispersionStages);
+        }
+    }
+    else
+    {
+        disperse (values, count);
+    }
+    chirp.finish();
+}
+
+// springChunkOut where the widest registers hold eight floats.
+VORN_SPRING_AVX2 void SpaceReverb::springChunkOutPairs (float* outL, float* outR, int count, bool freeze, SpringChunk& chunk) noexcept
+{
+    // The recursions that run along time: the springs' damping four lanes wide, the chirp's, and the
+    // two output filter chains as a wavefront in one register, a filter of a channel a lane: at
+    // step t the high-pass takes sample t, the first low-pass sample t - 1, the second t - 2.
+    alignas (16) float lanes[4] {};
+    for (size_t k = 0; k < springs.size(); ++k)
+        lanes[k] = springs[k].feedbackState;
+    __m128 feedback = _mm_load_ps (lanes);
+    const __m128 feedbackCoef = _mm_set1_ps (springFeedbackCoef);
+    float low7k = chirpLow7k;
+    const float coef7k = chirpCoef7k;
+
+    auto filterOf = [this] (int lane) -> Svf&
+    {
+        auto& chain = springOutput[(size_t) (lane % 2)];
+        return lane < 2 ? chain.highPass : (lane < 4 ? chain.lowPassA : chain.lowPassB);
+    };
+    alignas (32) float s1s[8] {}, s2s[8] {}, gs[8] {}, gPlusKs[8] {}, norms[8] {};
+    for (int lane = 0; lane < 6; ++lane)
+    {
+        s1s[lane] = filterOf (lane).s1;
+        s2s[lane] = filterOf (lane).s2;
+        const SvfTuning& tuning = lane < 2 ? outputHigh : outputLow;
+        gs[lane] = tuning.g;
+        gPlusKs[lane] = tuning.gPlusK;
+        norms[lane] = tuning.norm;
+    }
+    __m256 s1 = _mm256_load_ps (s1s), s2 = _mm256_load_ps (s2s);
+    const __m256 g = _mm256_load_ps (gs), gPlusK = _mm256_load_ps (gPlusKs), norm = _mm256_load_ps (norms);
+    __m256 passed = _mm256_setzero_ps();     // each filter's output of the step before, the next one's input
+    const __m256i up = _mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 4, 5);
+
+    // One step of the wavefront with `wet` entering; filters outside the chunk keep their states.
+    auto filterStep = [&] (int t, __m128 wet, bool allInside) VORN_SPRING_AVX2
+    {
+        const __m256 x = _mm256_blend_ps (_mm256_permutevar8x32_ps (passed, up), _mm256_castps128_ps256 (wet), 0x03);
+        const __m256 hp = _mm256_mul_ps (_mm256_sub_ps (_mm256_sub_ps (x, _mm256_mul_ps (gPlusK, s1)), s2), norm);
+        const __m256 bp = _mm256_add_ps (_mm256_mul_ps (g, hp), s1);
+        const __m256 lp = _mm256_add_ps (_mm256_mul_ps (g, bp), s2);
+        __m256 nextS1 = _mm256_add_ps (bp, _mm256_mul_ps (g, hp));
+        __m256 nextS2 = _mm256_add_ps (lp, _mm256_mul_ps (g, bp));
+        if (! allInside)
+        {
+            // Filter k of a channel (lanes 2k and 2k + 1) takes sample t - k.
+            const __m256i stage = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
+            const __m256 inside = _mm256_castsi256_ps (_mm256_andnot_si256 (_mm256_cmpgt_epi32 (stage, _mm256_set1_epi32 (t)),
+                                                                            _mm256_cmpgt_epi32 (stage, _mm256_set1_epi32 (t - count))));
+            nextS1 = _mm256_blendv_ps (s1, nextS1, inside);
+            nextS2 = _mm256_blendv_ps (s2, nextS2, inside);
+        }
+        s1 = nextS1;
+        s2 = nextS2;
+        passed = _mm256_blend_ps (hp, lp, 0xfc);
+        if (t >= 2)
+            _mm_storel_pi (reinterpret_cast<__m64*> (chunk.wet[t - 2]), _mm256_extractf128_ps (lp, 1));
+    };
+
+    const __m128 toSecond = _mm_setr_ps (0.6f, -0.6f, 0.0f, 0.0f), toThird = _mm_setr_ps (-0.45f, 0.45f, 0.0f, 0.0f),
+                 toChirp = _mm_setr_ps (0.35f, -0.35f, 0.0f, 0.0f);
+    const __m128 firstTwo = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+
+    auto output = [&] (int c, bool allInside) VORN_SPRING_AVX2
+    {
+        const __m128 o = _mm_load_ps (chunk.excite[(size_t) c].data());
+        feedback = _mm_add_ps (feedback, _mm_mul_ps (_mm_sub_ps (o, feedback), feedbackCoef));
+        _mm_store_ps (chunk.fed[c], freeze ? o : feedback);
+
+        const float out = chunk.chirp[c];
+        low7k += (out - low7k) * coef7k;
+        chunk.chirpBack[c] = freeze ? out : low7k;
+
+        // o[0] + 0.6 o[2] - 0.45 o[3] + 0.35 out and its mirror: a difference is the sum with the
+        // negated product, bit for bit.
+        __m128 wet = _mm_and_ps (o, firstTwo);
+        wet = _mm_add_ps (wet, _mm_mul_ps (toSecond, _mm_shuffle_ps (o, o, _MM_SHUFFLE (2, 2, 2, 2))));
+        wet = _mm_add_ps (wet, _mm_mul_ps (toThird, _mm_shuffle_ps (o, o, _MM_SHUFFLE (3, 3, 3, 3))));
+        wet = _mm_add_ps (wet, _mm_mul_ps (toChirp, _mm_set1_ps (out)));
+        filterStep (c, wet, allInside);
+    };
+
+    for (int c = 0; c < std::min (2, count); ++c)
+        output (c, false);
+    for (int c = 2; c < count; ++c)
+        output (c, true);
+    for (int t = count; t < count + 2; ++t)
+        filterStep (t, _mm_setzero_ps(), false);
+
+    _mm_store_ps (lanes, feedback);
+    for (size_t k = 0; k < springs.size(); ++k)
+        springs[k].feedbackState = lanes[k];
+    chirpLow7k = low7k;
+    _mm256_store_ps (s1s, s1);
+    _mm256_store_ps (s2s, s2);
+    for (int lane = 0; lane < 6; ++lane)
+    {
+        filterOf (lane).s1 = s1s[lane];
+        filterOf (lane).s2 = s2s[lane];
+    }
+
+    // The springs' writes, two samples of the four a register, gain and clip as the SSE path has
+    // them, then eight samples of one spring a register for the ring.
+    alignas (32) float halfGains[8];
+    for (int lane = 0; lane < 8; ++lane)
+        halfGains[lane] = 0.5f * springGains.line[(size_t) (lane % springLines)];
+    const __m256 halfGain = _mm256_load_ps (halfGains);
+    for (int c = 0; c < count; c += 8)
+    {
+        __m256 fed[4];
+        for (int q = 0; q < 4; ++q)
+        {
+            __m256 v = _mm256_mul_ps (halfGain, _mm256_load_ps (chunk.fed[c + 2 * q]));
+            v = _mm256_min_ps (_mm256_max_ps (v, _mm256_set1_ps (-3.0f)), _mm256_set1_ps (3.0f));
+            const __m256 v2 = _mm256_mul_ps (v, v);
+            const __m256 clipped = _mm256_div_ps (_mm256_mul_ps (v, _mm256_add_ps (_mm256_set1_ps (27.0f), v2)),
+                                                  _mm256_add_ps (_mm256_set1_ps (27.0f), _mm256_mul_ps (_mm256_set1_ps (9.0f), v2)));
+            fed[q] = _mm256_add_ps (clipped, clipped);
+        }
+        __m256 perSpring[4];
+        turnToSprings (fed, perSpring);
+        for (int k = 0; k < springLines; ++k)
+        {
+            const auto& line = springs[(size_t) k];
+            storeEight (springStore.data() + line.start, line.mask, line.write + c, perSpring[k], count - c);
+        }
+    }
+    for (auto& line : springs)
+        line.write = (line.write + count) & line.mask;
+
+    // The chirp's writes and the outputs, eight samples a register.
+    const __m256 chirpGain = _mm256_set1_ps (0.5f * springGains.chirp);
+    const __m256 outputGain = _mm256_set1_ps (springGains.output);
+    for (int c = 0; c < count; c += 8)
+    {
+        const int lanes8 = std::min (8, count - c);
+        storeEight (chirpRing.data(), chirpMask, chirpWrite + c,
+                    eightTwiceSoftClip (_mm256_mul_ps (chirpGain, _mm256_load_ps (chunk.chirpBack + c))), lanes8);
+
+        const __m256 first = _mm256_load_ps (chunk.wet[c]), second = _mm256_load_ps (chunk.wet[c + 4]);
+        const __m256 left = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0))),
+                                                                     _MM_SHUFFLE (3, 1, 2, 0)));
+        const __m256 right = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1))),
+                                                                      _MM_SHUFFLE (3, 1, 2, 0)));
+        const __m256 wetL = _mm256_mul_ps (outputGain, left), wetR = _mm256_mul_ps (outputGain, right);
+        if (lanes8 == 8)
+        {
+            _mm256_storeu_ps (outL + c, _mm256_add_ps (_mm256_loadu_ps (outL + c), wetL));
+            _mm256_storeu_ps (outR + c, _mm256_add_ps (_mm256_loadu_ps (outR + c), wetR));
+            continue;
+        }
+        alignas (32) float l[8], r[8];
+        _mm256_store_ps (l, wetL);
+        _mm256_store_ps (r, wetR);
+        for (int i = 0; i < lanes8; ++i)
+        {
+            outL[c + i] += l[i];
+            outR[c + i] += r[i];
+        }
+    }
+    chirpWrite = (chirpWrite + count) & chirpMask;
+}
+#endif
+
 void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL, float* outR, int n, const Params& params)
 {
     const int delay = preDelaySamples (params.preDelayMs);
@@ -1016,7 +1849,8 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
 #if VORN_SPRING_AVX512
     // A whole chunk is one pass when its stages can run four samples wide and every spring and
     // chirp tap of the chunk reaches behind the chunk's own writes (the size factor is at least 0.6).
-    if (vectorPathReaches (VectorPath::avx512) && dispersionDelay >= 4 && dispersionDelay <= 8)
+    const bool widest = vectorPathReaches (VectorPath::avx512);
+    if ((widest || vectorPathReaches (VectorPath::avx2)) && dispersionDelay >= 4 && dispersionDelay <= 8)
     {
         // The first spring is the shortest; its wander reaches 0.08 ms either way.
         const double shortestTap = std::min (0.59 * springSamples[0] - 0.0001 * rate, 0.59 * chirpSamples) - 1.0;
@@ -1051,9 +1885,12 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
         // Every ring read of a pass reaches behind the pass's own writes (the shortest spring and
         // chirp taps are hundreds of samples long), so reads and writes can be grouped per pass.
 #if VORN_SPRING_AVX512
-        if (wholeChunks)
+        if (wholeChunks && widest)
             springChunkIn (inL != nullptr ? inL + start : nullptr, inR != nullptr ? inR + start : nullptr, count, delay,
                            freeze, targetSize, secondTap, frame);
+        else if (wholeChunks)
+            springChunkInPairs (inL != nullptr ? inL + start : nullptr, inR != nullptr ? inR + start : nullptr, count,
+                                delay, freeze, targetSize, secondTap, frame);
         else
 #endif
         for (int c = 0; c < count; ++c)
@@ -1100,13 +1937,21 @@ void SpaceReverb::processSpring (const float* inL, const float* inR, float* outL
             chirp[c] = (drive - chirpLow2k) + springTap (chirpRing.data(), (chirpWrite + c) & chirpMask, chirpMask, dc);
         }
 
+#if VORN_SPRING_AVX512
+        if (wholeChunks && ! widest)
+            springChunkMiddlePairs (count, frame);
+        else
+#endif
         disperse (excite.data(), count);
         dispersionSlot = (dispersionSlot + count) & (dispersionSlots - 1);
 
 #if VORN_SPRING_AVX512
         if (wholeChunks)
         {
-            springChunkOut (outL + start, outR + start, count, freeze, frame);
+            if (widest)
+                springChunkOut (outL + start, outR + start, count, freeze, frame);
+            else
+                springChunkOutPairs (outL + start, outR + start, count, freeze, frame);
             continue;
         }
 #endif

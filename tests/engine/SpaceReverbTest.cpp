@@ -297,7 +297,9 @@ TEST (SpaceReverb, SpringChunksGiveThePassesBits)
     };
     const int lengths[] = { 64, 37, 5, 1, 63, 13, 64, 2, 30, 64 };
 
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    // 44.1 and 48 kHz give the dispersion a delay of 5 samples, 96 kHz too long a one for whole
+    // chunks; the others the rest of the delays whole chunks take (4, 6, 7 and 8 samples).
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 32000.0, 52800.0, 61600.0, 70400.0 })
     {
         for (const auto& c : cases)
         {
