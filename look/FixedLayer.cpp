@@ -6,7 +6,7 @@ namespace vorn::tessiva::ui
 {
 
 void FixedLayer::draw (juce::Graphics& g, int width, int height, std::uint64_t key,
-                       const std::function<void (juce::Graphics&)>& paint)
+                       const std::function<void (juce::Graphics&)>& paint, juce::Rectangle<int> only)
 {
     if (width < 1 || height < 1)
         return;
@@ -27,7 +27,9 @@ void FixedLayer::draw (juce::Graphics& g, int width, int height, std::uint64_t k
     {
         // Only the part that may be painted: the framework would cut the whole picture's area to
         // every rectangle of a scattered clip.
-        const auto part = g.getClipBounds().getIntersection (image.getBounds());
+        auto part = g.getClipBounds().getIntersection (image.getBounds());
+        if (! only.isEmpty())
+            part = part.getIntersection (only);
         if (! part.isEmpty())
             g.drawImageAt (image.getClippedImage (part), part.getX(), part.getY());
         return;

@@ -159,7 +159,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
         ground.draw (g, getWidth(), getHeight(), (std::uint64_t) currentSkin(), [&] (juce::Graphics& picture) {
             paintBehind (picture);
             paintGround (picture, geo, look);
-        });
+        }, place.value_or (juce::Rectangle<int>()));
     else
     {
         if (paintBehind != nullptr)
