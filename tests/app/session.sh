@@ -14,6 +14,8 @@ export JACK_NO_AUDIO_RESERVATION=1
 settings="$HOME/.config/VORN MIRREL.settings"
 pids=()
 cleanup() {
+    # An application a failed test left running would hold the wait below for ever.
+    if [ -n "${app_pid:-}" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid"; fi
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$work"
