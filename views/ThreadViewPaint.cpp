@@ -152,6 +152,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
     // Whatever lies wholly outside what may be painted is passed over.
     painting = g.getClipBounds();
     within = place.value_or (painting);
+    clipped = place ? nullptr : &g;
 
     // Laid down whole pixel on whole pixel only at scale 1; at other scales the view's corner may
     // fall between pixels, and a picture moved there would blur, so it is drawn directly.
@@ -192,6 +193,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
     }
 
     paintTexts (g, geo, look);
+    clipped = nullptr;
 }
 
 // The frame and the sky's tint: only the skin and the size change them.
