@@ -9,6 +9,16 @@
 namespace
 {
 
+// Hears the places the editor (or any part of it) asks to repaint, as a window would.
+struct AskedAreas : juce::CachedComponentImage
+{
+    juce::RectangleList<int> areas;
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add ({ 0, 0, 1000, 864 }); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+    void releaseResources() override {}
+};
+
 // The editor with its settings kept in a temporary folder, never the user's.
 struct OpenEditor
 {
@@ -107,6 +117,52 @@ void EditorTickDirtyPaint (benchmark::State& state)
     processor.releaseResources();
 }
 BENCHMARK (EditorTickDirtyPaint)->Unit (benchmark::kMillisecond);
+
+// The same tick with the places it really asks for painted as a window paints them: in one go
+// under their list, each part of the editor painting what lies in it.
+void EditorTickAskedPaint (benchmark::State& state)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    e.setSize (1000, 864);
+    e.showing = [] { return true; };
+    auto* asked = new AskedAreas();
+    e.setCachedComponentImage (asked);
+    e.setVisible (true);
+    auto& processor = open.processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto block = [&] {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    };
+    for (int i = 0; i < 400; ++i)
+        block();
+
+    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    for (int i = 0; i < 3; ++i)
+        e.tick();
+    {
+        juce::Graphics g (image);
+        e.paintEntireComponent (g, true);
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < 6; ++i)
+            block();
+        asked->areas.clear();
+        state.ResumeTiming();
+        e.tick();
+        juce::Graphics g (image);
+        if (g.reduceClipRegion (asked->areas))
+            e.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 200));
+    }
+    processor.releaseResources();
+}
+BENCHMARK (EditorTickAskedPaint)->Unit (benchmark::kMillisecond);
 
 // One timer tick with the repaints it asks for.
 void EditorTick (benchmark::State& state)

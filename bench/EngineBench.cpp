@@ -67,10 +67,10 @@ static void BM_Engine_Dense (benchmark::State& s) { runScenario (s, Scenario::de
 static void BM_Engine_Keys8Dense (benchmark::State& s) { runScenario (s, Scenario::keys); }
 static void BM_Engine_Live (benchmark::State& s) { runScenario (s, Scenario::live); }
 
-// About two seconds of CPU each on a machine like the one they were tuned on (dense runs some
-// fifteen times faster than real time, init and live over a hundred): with fewer, one pair of
-// bench-compare runs spread wider than a fifth.
-BENCHMARK (BM_Engine_Init)->Unit (benchmark::kMillisecond)->Iterations (200);
-BENCHMARK (BM_Engine_Dense)->Unit (benchmark::kMillisecond)->Iterations (30);
-BENCHMARK (BM_Engine_Keys8Dense)->Unit (benchmark::kMillisecond)->Iterations (30);
-BENCHMARK (BM_Engine_Live)->Unit (benchmark::kMillisecond)->Iterations (200);
+// About three seconds of CPU each on a machine like the one they were tuned on (dense runs some
+// twenty times faster than real time, init and live over a hundred and fifty): with fewer, one
+// pair of bench-compare runs spread wider than a fifth.
+BENCHMARK (BM_Engine_Init)->Unit (benchmark::kMillisecond)->Iterations (450);
+BENCHMARK (BM_Engine_Dense)->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK (BM_Engine_Keys8Dense)->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK (BM_Engine_Live)->Unit (benchmark::kMillisecond)->Iterations (450);

@@ -268,7 +268,7 @@ void VornTessivaEditor::tick()
         repaint();
     wasOnScreen = onScreen;
     if (onScreen && threadView.isVisible())
-        threadView.repaint();
+        threadView.repaintMoved();
     followRecording();
 
     // The counts, the input meter, the thread names and the VAIVÉN strip follow the sound: each

@@ -273,60 +273,189 @@ namespace
         return hermiteOf (xm1, x0, x1, x2, t, _mm256_set1_ps (0.5f));
     }
 
-    template <bool Stereo>
-    __attribute__ ((target ("avx2")))
-    int renderEights (const float* srcL, const float* srcR, double r0, double step, int age, float scale,
-                      const float* table, const float* level, float gainLeft, float gainRight,
-                      float* busL, float* busR, int from, int count, int frames) noexcept
+    // The taps of eight samples whose reads all lie within 8·Loads frames from `base`: whole
+    // loads, each sample's taps picked out by permutes (cheaper than eight loads and a transpose,
+    // and with no index leaving the vector registers). A sample's tap j sits at offset o[j].
+    template <int Loads>
+    struct Window8
     {
+        __m256 lo, hi;
+
+        __attribute__ ((target ("avx2"), always_inline)) Window8 (const float* x, int base) noexcept
+            : lo (_mm256_loadu_ps (x + base)), hi (Loads > 1 ? _mm256_loadu_ps (x + base + 8) : lo) {}
+
+        // `high` is set where the offset reaches the second load
+        __attribute__ ((target ("avx2"), always_inline)) __m256 tap (__m256i o, __m256 high) const noexcept
+        {
+            const __m256 a = _mm256_permutevar8x32_ps (lo, o);
+            return Loads > 1 ? _mm256_blendv_ps (a, _mm256_permutevar8x32_ps (hi, o), high) : a;
+        }
+
+        __attribute__ ((target ("avx2"), always_inline))
+        __m256 interpolate (const __m256i* o, const __m256* high, __m256 t) const noexcept
+        {
+            return hermiteOf (tap (o[0], high[0]), tap (o[1], high[1]), tap (o[2], high[2]), tap (o[3], high[3]),
+                              t, _mm256_set1_ps (0.5f));
+        }
+    };
+
+    // Reads: 0, eight loads and a transpose per channel; 1 or 2, whole loads (Window8), for
+    // steps small enough that eight samples' taps fit in them.
+    template <bool Stereo, int Reads, bool Forward>
+    __attribute__ ((target ("avx2")))
+    int renderEightsReading (const DropSpan& span) noexcept
+    {
+        const float* const srcL = span.left;
+        const float* const srcR = span.right;
+        const double r0 = span.readPos, step = span.step;
+        const float* const table = span.table;
+        const float* const level = span.level + span.from;
+        float* const busL = span.busL + span.from;
+        float* const busR = span.busR + span.from;
+        const int count = span.count, frames = span.frames;
         const int ahead = (int) ((double) count * step);
-        const __m256 gl = _mm256_set1_ps (gainLeft), gr = _mm256_set1_ps (gainRight);
-        const __m256 vscale = _mm256_set1_ps (scale);
+        const __m256 gl = _mm256_set1_ps (span.gainLeft), gr = _mm256_set1_ps (span.gainRight);
+        const __m256 vscale = _mm256_set1_ps (span.scale);
         const __m256 top = _mm256_set1_ps (1023.0f);
         const __m256d vr0 = _mm256_set1_pd (r0), vstep = _mm256_set1_pd (step);
-        const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256d eight = _mm256_set1_pd (8.0);
+        const __m256i one = _mm256_set1_epi32 (1);
+        // the sample numbers i of lanes 0..3 and 4..7 (exact in doubles), and their ages
+        __m256d n0 = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0), n1 = _mm256_setr_pd (4.0, 5.0, 6.0, 7.0);
+        __m256i ages = _mm256_add_epi32 (_mm256_set1_epi32 (span.age), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+        // the lane whose first tap is lowest: the first for a forward read, the last backwards
+        const __m256i lowestLane = _mm256_set1_epi32 (Forward ? 0 : 7);
         alignas (32) int first[8];
+
+        // The frames the span's successors read, a chunk on, settled once: from the first sample's
+        // taps to the last one's, inside the source. `next` is the next stretch to ask for.
+        const int kFirst = (int) r0, kLast = (int) (r0 + (double) (count - 1) * step);
+        int next = std::clamp (Forward ? kFirst - 1 + ahead : kFirst + 2 + ahead, 0, frames - 1);
+        const int last = std::clamp (Forward ? kLast + 2 + ahead : kLast - 1 + ahead, 0, frames - 1);
+        _mm_prefetch ((const char*) (srcL + last), _MM_HINT_T0);
+        if (Stereo)
+            _mm_prefetch ((const char*) (srcR + last), _MM_HINT_T0);
 
         int i = 0;
         for (; i + 8 <= count; i += 8)
         {
-            const __m256i n = _mm256_add_epi32 (_mm256_set1_epi32 (i), lanes);
-            const __m256d p0 = _mm256_add_pd (vr0, _mm256_mul_pd (_mm256_cvtepi32_pd (_mm256_castsi256_si128 (n)), vstep));
-            const __m256d p1 = _mm256_add_pd (vr0, _mm256_mul_pd (_mm256_cvtepi32_pd (_mm256_extracti128_si256 (n, 1)), vstep));
+            // positions p = r0 + i·step; k = int p; t = p - k
+            const __m256d p0 = _mm256_add_pd (vr0, _mm256_mul_pd (n0, vstep));
+            const __m256d p1 = _mm256_add_pd (vr0, _mm256_mul_pd (n1, vstep));
+            n0 = _mm256_add_pd (n0, eight);
+            n1 = _mm256_add_pd (n1, eight);
             const __m128i k0 = _mm256_cvttpd_epi32 (p0);
             const __m128i k1 = _mm256_cvttpd_epi32 (p1);
             const __m128 t0 = _mm256_cvtpd_ps (_mm256_sub_pd (p0, _mm256_cvtepi32_pd (k0)));
             const __m128 t1 = _mm256_cvtpd_ps (_mm256_sub_pd (p1, _mm256_cvtepi32_pd (k1)));
             const __m256 t = _mm256_insertf128_ps (_mm256_castps128_ps256 (t0), t1, 1);
             const __m256i k = _mm256_inserti128_si256 (_mm256_castsi128_si256 (k0), k1, 1);
-            _mm256_store_si256 ((__m256i*) first, _mm256_sub_epi32 (k, _mm256_set1_epi32 (1)));
 
             // What these samples' successors read a chunk later, asked for between the arithmetic
-            // as the AVX-512 kernel does.
-            const int nearest = std::clamp (std::min (first[0], first[7]) + ahead, 0, frames - 1);
-            const int furthest = std::clamp (std::max (first[0], first[7]) + 3 + ahead, 0, frames - 1);
-            for (int at = nearest; at < furthest + 16; at += 16)
-            {
-                _mm_prefetch ((const char*) (srcL + std::min (at, furthest)), _MM_HINT_T0);
-                if (Stereo)
-                    _mm_prefetch ((const char*) (srcR + std::min (at, furthest)), _MM_HINT_T0);
-            }
+            // as the AVX-512 kernel does: each stretch of frames once, as the reads reach it.
+            if constexpr (Forward)
+                for (const int reach = std::min (_mm256_extract_epi32 (k, 7) + 2 + ahead, last); next <= reach; next += 16)
+                {
+                    _mm_prefetch ((const char*) (srcL + next), _MM_HINT_T0);
+                    if (Stereo)
+                        _mm_prefetch ((const char*) (srcR + next), _MM_HINT_T0);
+                }
+            else
+                for (const int reach = std::max (_mm256_extract_epi32 (k, 7) - 1 + ahead, last); next >= reach; next -= 16)
+                {
+                    _mm_prefetch ((const char*) (srcL + next), _MM_HINT_T0);
+                    if (Stereo)
+                        _mm_prefetch ((const char*) (srcR + next), _MM_HINT_T0);
+                }
 
-            const __m256i ages = _mm256_add_epi32 (_mm256_set1_epi32 (age), n);
+            // window: f = age·scale; i = min(int f, 1023) (f is never negative, so limiting f to
+            // 1023 first gives the same index); w = T[i] + (f - i)·(T[i+1] - T[i]), times the level
             const __m256 f = _mm256_mul_ps (_mm256_cvtepi32_ps (ages), vscale);
+            ages = _mm256_add_epi32 (ages, _mm256_set1_epi32 (8));
             const __m256i wi = _mm256_cvttps_epi32 (_mm256_min_ps (f, top));
-            // Long drops move slowly through the table: when all eight samples share one segment
-            // (the indices rise with the age), two broadcasts replace the gathers.
+            // The indices rise with the age: when the eight lie within eight entries, two loads
+            // and a permute pick them out (two broadcasts when they share one segment, as long
+            // drops mostly do); the gathers only for drops short enough to skip through the table.
             const int wiFirst = _mm256_cvtsi256_si32 (wi);
-            const bool oneSegment = wiFirst == _mm256_extract_epi32 (wi, 7);
-            const __m256 w0 = oneSegment ? _mm256_set1_ps (table[wiFirst]) : _mm256_i32gather_ps (table, wi, 4);
-            const __m256 w1 = oneSegment ? _mm256_set1_ps (table[wiFirst + 1]) : _mm256_i32gather_ps (table + 1, wi, 4);
+            const int wiLast = _mm256_extract_epi32 (wi, 7);
+            __m256 w0, w1;
+            if (wiFirst == wiLast)
+            {
+                w0 = _mm256_set1_ps (table[wiFirst]);
+                w1 = _mm256_set1_ps (table[wiFirst + 1]);
+            }
+            else if (const int wiBase = std::min (wiFirst, 1016); wiLast - wiBase < 8)
+            {
+                const __m256i at = _mm256_sub_epi32 (wi, _mm256_set1_epi32 (wiBase));
+                w0 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (table + wiBase), at);
+                w1 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (table + wiBase + 1), at);
+            }
+            else
+            {
+                w0 = _mm256_i32gather_ps (table, wi, 4);
+                w1 = _mm256_i32gather_ps (table + 1, wi, 4);
+            }
             const __m256 w = windowWeightOf (w0, w1, _mm256_sub_ps (f, _mm256_cvtepi32_ps (wi)),
-                                             _mm256_loadu_ps (level + from + i));
-            const __m256 yl = interpolate8 (srcL, first, t);
-            addToBuses (busL + from + i, busR + from + i, yl, Stereo ? interpolate8 (srcR, first, t) : yl, gl, gr, w);
+                                             _mm256_loadu_ps (level + i));
+            if constexpr (Reads == 0)
+            {
+                _mm256_store_si256 ((__m256i*) first, _mm256_sub_epi32 (k, one));
+                const __m256 yl = interpolate8 (srcL, first, t);
+                addToBuses (busL + i, busR + i, yl, Stereo ? interpolate8 (srcR, first, t) : yl, gl, gr, w);
+            }
+            else
+            {
+                // every lane's first tap k - 1 as an offset from the lowest one's
+                const __m256i lowest = _mm256_permutevar8x32_epi32 (k, lowestLane);
+                const int base = _mm256_cvtsi256_si32 (lowest) - 1;
+                const __m256i seven = _mm256_set1_epi32 (7);
+                __m256i o[4];
+                __m256 high[4];
+                o[0] = _mm256_sub_epi32 (k, lowest);
+                for (int j = 0; j < 4; ++j)
+                {
+                    if (j > 0)
+                        o[j] = _mm256_add_epi32 (o[j - 1], one);
+                    high[j] = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (o[j], seven));
+                }
+                const __m256 yl = Window8<Reads> (srcL, base).interpolate (o, high, t);
+                addToBuses (busL + i, busR + i, yl,
+                            Stereo ? Window8<Reads> (srcR, base).interpolate (o, high, t) : yl, gl, gr, w);
+            }
         }
         return i;
+    }
+
+    // A span on the AVX2 path, for spans whose taps all lie inside 0..frames-1 (returns false
+    // otherwise, having changed nothing). Eight samples' taps reach over 7·|step| + 4 frames:
+    // whole loads where that fits in one or two (and the loads stay inside the source for the
+    // whole span), the transpose otherwise; the last few samples one at a time.
+    template <bool Stereo>
+    __attribute__ ((target ("avx2")))
+    bool renderSpanAvx2 (const DropSpan& span) noexcept
+    {
+        const double r0 = span.readPos, step = span.step;
+        const int count = span.count, frames = span.frames;
+        const double rLast = r0 + (double) (count - 1) * step;
+        const double lo = std::min (r0, rLast), hi = std::max (r0, rLast);
+        if (! (lo >= 1.0) || ! (hi < (double) frames) || (int) hi + 2 >= frames)
+            return false;
+
+        const double pace = std::abs (step);
+        const int highestBase = (int) hi - 1;
+        const int reads = pace <= 0.5 && highestBase + 8 <= frames ? 1
+                        : pace <= 1.5 && highestBase + 16 <= frames ? 2 : 0;
+        int done;
+        if (step >= 0.0)
+            done = reads == 1 ? renderEightsReading<Stereo, 1, true> (span)
+                 : reads == 2 ? renderEightsReading<Stereo, 2, true> (span) : renderEightsReading<Stereo, 0, true> (span);
+        else
+            done = reads == 1 ? renderEightsReading<Stereo, 1, false> (span)
+                 : reads == 2 ? renderEightsReading<Stereo, 2, false> (span) : renderEightsReading<Stereo, 0, false> (span);
+        if (done < count)
+            renderInside<Stereo> (span.left, span.right, r0, step, span.age, span.scale, span.table, span.level,
+                                  span.gainLeft, span.gainRight, span.busL, span.busR, span.from, done, count);
+        return true;
     }
 #else
  #define VORN_ENGINE_AVX2 0
@@ -475,26 +604,20 @@ void Engine::renderDrops (int n) noexcept
             const float scale = 1024.0f / (float) d.length;
             const float* table = windows[d.shape];
             bool done = false, askedAhead = false;
-            if (path >= VectorPath::avx512)
+            if (path >= VectorPath::avx2)
             {
                 DropSpan span { src.left, src.right, src.frames, stereo, d.readPos, d.step, d.age, scale, table, level,
                                 d.gainLeft, d.gainRight, busL, busR, from, count };
-                done = renderDropSpanAvx512 (span);
+                if (path >= VectorPath::avx512)
+                    done = renderDropSpanAvx512 (span);
+#if VORN_ENGINE_AVX2
+                if (! done)
+                    done = stereo ? renderSpanAvx2<true> (span) : renderSpanAvx2<false> (span);
+#endif
                 askedAhead = done;
                 if (done)
                     d.readPos = wrapPosition (d.readPos + (double) count * d.step, (double) src.frames);
             }
-#if VORN_ENGINE_AVX2
-            if (! done && path >= VectorPath::avx2)
-            {
-                done = stereo
-                    ? renderSpanVector<true> (renderEights<true>, src, d.readPos, d.step, d.age, scale, table, level,
-                                              d.gainLeft, d.gainRight, busL, busR, from, count)
-                    : renderSpanVector<false> (renderEights<false>, src, d.readPos, d.step, d.age, scale, table, level,
-                                               d.gainLeft, d.gainRight, busL, busR, from, count);
-                askedAhead = done;
-            }
-#endif
 #if VORN_ENGINE_SSE
             if (! done && path >= VectorPath::sse2)
                 done = stereo

@@ -6,7 +6,7 @@ namespace vorn::tessiva::ui
 {
 
 void FixedLayer::draw (juce::Graphics& g, int width, int height, std::uint64_t key,
-                       const std::function<void (juce::Graphics&)>& paint)
+                       const std::function<void (juce::Graphics&)>& paint, juce::Rectangle<int> only)
 {
     if (width < 1 || height < 1)
         return;
@@ -23,6 +23,17 @@ void FixedLayer::draw (juce::Graphics& g, int width, int height, std::uint64_t k
         ++count;
     }
     g.setOpacity (1.0f);
+    if (scale == 1.0f)
+    {
+        // Only the part that may be painted: the framework would cut the whole picture's area to
+        // every rectangle of a scattered clip.
+        auto part = g.getClipBounds().getIntersection (image.getBounds());
+        if (! only.isEmpty())
+            part = part.getIntersection (only);
+        if (! part.isEmpty())
+            g.drawImageAt (image.getClippedImage (part), part.getX(), part.getY());
+        return;
+    }
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
 }
 

@@ -20,8 +20,9 @@ public:
 
     // Lays the layer over (0, 0, width, height) of `g`, drawing it anew with `paint` first when
     // the key or the scale differs from the last drawing's.
+    // `only`, when not empty, limits the laying down to that area (where the caller needs it).
     void draw (juce::Graphics& g, int width, int height, std::uint64_t key,
-               const std::function<void (juce::Graphics&)>& paint);
+               const std::function<void (juce::Graphics&)>& paint, juce::Rectangle<int> only = {});
     void forget() noexcept { image = {}; }
     // How many times the picture was drawn (a measure for tests and benchmarks).
     int drawings() const noexcept { return count; }

@@ -68,6 +68,51 @@ void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> b
     g.setFont (font);
 }
 
+void Kept::draw (juce::Graphics& g, const juce::String& line, juce::Rectangle<float> area, juce::Justification j, bool isNamed)
+{
+    const auto current = g.getCurrentFont();
+    if (auto& watch = watcher())
+        watch ({ line, current, area, isNamed, 1.0f });
+    if (count == 0 || line != text || current != font || area != box || j.getFlags() != justification || isNamed != named)
+    {
+        text = line;
+        font = current;
+        box = area;
+        justification = j.getFlags();
+        named = isNamed;
+        ++count;
+        // Laid out as the framework's drawText lays out a line in a box.
+        const auto tight = fitted (current, line, area.getWidth());
+        const auto shown = isNamed ? shortened (tight, line, area.getWidth()) : line;
+        glyphs.clear();
+        if (shown.isNotEmpty())
+        {
+            glyphs.addCurtailedLineOfText (tight, shown, 0.0f, 0.0f, area.getWidth(), true);
+            glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), j);
+        }
+        // The glyphs may stand out of the box a little; the box bounds them for the framework.
+        covers = glyphs.getBoundingBox (0, -1, true).getUnion (area).getSmallestIntegerContainer().expanded (1);
+    }
+    if (glyphs.getNumGlyphs() == 0 || area.getSmallestIntegerContainer().isEmpty() || ! g.clipRegionIntersects (covers))
+        return;
+    const auto reach = g.getClipBounds();
+    if (reach.contains (covers))
+    {
+        glyphs.draw (g);
+        return;
+    }
+    // Each letter is a fill of its own: one wholly outside what may be painted is passed over.
+    const juce::Graphics::ScopedSaveState state (g);
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    {
+        const auto& glyph = glyphs.getGlyph (i);
+        // A letter's ink may reach out of its advance box.
+        const float margin = 0.5f * glyph.getBounds().getHeight() + 1.0f;
+        if (reach.intersects (glyph.getBounds().expanded (margin).getSmallestIntegerContainer()))
+            glyph.draw (g);
+    }
+}
+
 void drawSqueezed (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box, juce::Justification justification,
                    float minScale, bool named)
 {

@@ -24,6 +24,27 @@ juce::Font fitted (const juce::Font&, const juce::String& text, float width);
 // A name as far as it fits, ended by one ellipsis character where it is cut.
 juce::String shortened (const juce::Font&, const juce::String& text, float width);
 
+// A line kept laid out from paint to paint until its text, font, box or justification change, and
+// drawn only where the graphics context may paint: the same pixels as `draw` without measuring and
+// laying out the line again each time.
+class Kept
+{
+public:
+    void draw (juce::Graphics&, const juce::String& text, juce::Rectangle<float> box, juce::Justification, bool named = false);
+    // How many times the line was laid out (a measure for tests).
+    int layouts() const noexcept { return count; }
+
+private:
+    juce::String text;
+    juce::Font font;
+    juce::Rectangle<float> box;
+    int justification = -1;
+    bool named = false;
+    juce::GlyphArrangement glyphs;
+    juce::Rectangle<int> covers;
+    int count = 0;
+};
+
 // What a watcher sees of every line drawn here: tests lay each one into its box.
 struct Drawn
 {

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "look/FixedLayer.h"
+#include "look/TextLine.h"
 #include "views/ViewLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class VornTessivaProcessor;
@@ -73,6 +75,9 @@ public:
     // The editor timer's step: takes its copy of the display block and the five thread sounds
     // (each under the engine's slot lock), moves the frost toward the engine's and the clock on.
     void takeDisplay (const Engine::Snapshot& display, Engine& engine, std::uint32_t nowMs);
+    // The editor timer's repaint, after `takeDisplay`: the whole view when anything it shows but
+    // the specks and the drops changed, else only the places a speck or a drop left or came to.
+    void repaintMoved();
     // Sets a row in its own units, opening the row's change gesture on its first move.
     void set (int row, float value);
 
@@ -124,6 +129,21 @@ private:
     void endGestures();
     static bool isSoundFile (const juce::String& path);
 
+    void paintAll (juce::Graphics&, const ThreadGeometry&, const ViewLook&);
+    bool mayPaint (juce::Rectangle<float> area) const
+    {
+        return within.intersects (area.getSmallestIntegerContainer().expanded (1));
+    }
+    // The bounds of what the paint under way may reach; while the places a quiet tick dirtied are
+    // painted one by one, the one under way (the columns painted with it are painted again last).
+    juce::Rectangle<int> painting;
+    std::optional<juce::Rectangle<int>> place;
+    juce::Rectangle<int> within;   // the place under way, else all that may be painted
+    std::array<juce::Rectangle<float>, 40> specks {};
+    // The last column inside the frame and the view's own last one. The framework draws a shape
+    // cut by its clip's right edge with a trace of what lies beyond in the last column, so every
+    // partial paint reaches those columns, as a whole paint does, and paints them again last.
+    std::array<juce::Rectangle<int>, 2> rightColumns() const;
     void paintGround (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintSpecks (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintSun (juce::Graphics&, const ViewLook&) const;
@@ -135,6 +155,35 @@ private:
     void paintSizeBracket (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintDrops (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintTexts (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
+    juce::Rectangle<float> speckAt (int speck, const ThreadGeometry&) const;
+    // Where a drop and its hanging thread and tail paint, with room for their soft edges.
+    juce::Rectangle<int> dropCover (const Engine::Snapshot::Drop&, const ThreadGeometry&) const;
+
+    // Everything the view shows apart from the specks and the drops: while it stays the same, a
+    // tick repaints only where those moved.
+    struct Face
+    {
+        int width = 0, height = 0, skin = 0;
+        bool live = false, dragHover = false, anyCaption = false;
+        Zone hover = Zone::outside;
+        float playPosition = 0, thread = 0, sizeFraction = 0, frost = 0;
+        std::array<float, 6> sun {};          // COLOR's switch and the shown values the sun and SPRAY show
+        std::array<float, Engine::kNumSlots> levels {};
+        std::array<std::weak_ptr<const Sample>, Engine::kNumSlots> sounds;
+        std::array<juce::String, Engine::kNumSlots> files;
+        int armed = -1, recordState = 0;
+        float recordSeconds = 0;
+        juce::String caption;
+
+        bool sameAs (const Face&) const;
+    };
+    Face currentFace() const;
+    std::optional<Face> shownFace;
+    // What the ticks since the last paint asked to repaint, in rectangles that do not overlap.
+    juce::RectangleList<int> moved;
+    static constexpr int kSpecks = 40;
+    std::array<std::pair<juce::Rectangle<float>, juce::Rectangle<int>>, kSpecks> shownSpecks {};
+    std::vector<std::pair<Engine::Snapshot::Drop, juce::Rectangle<int>>> shownDrops;
 
     VornTessivaProcessor& processor;
     std::function<void (juce::Graphics&)> paintBehind;
@@ -146,10 +195,19 @@ private:
         bool empty = true;
         float w = -1.0f, h = -1.0f, scale = 0.0f;
         std::array<juce::Path, 5> paths;
+        // An empty thread's dashes in runs along the strand, each filled only where it may paint.
+        std::vector<juce::Path> dashes;
+        // Each fibre stroked again in short lengths: one stands for the whole fibre over the
+        // columns from `from` to `to` (the ends it lacks lie well outside them).
+        struct Piece { float from = 0, to = 0; juce::Path path; };
+        std::array<std::vector<Piece>, 5> pieces;
+        juce::Rectangle<float> bounds;
     };
     mutable std::array<Outlines, Engine::kNumSlots> outlines;
     const Outlines& outlinesOf (int row, const ThreadGeometry&, float scale) const;
     FixedLayer ground { true };
+    // The caption, the hint line, the notice and the five names, kept laid out.
+    mutable std::array<lines::Kept, 3 + Engine::kNumSlots> texts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadView)
 };

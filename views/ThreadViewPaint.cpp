@@ -16,7 +16,8 @@ namespace
 
 constexpr int kRopePoints = 200;
 constexpr int kCrystals = 90;
-constexpr int kSpecks = 40;
+// Dashes of an empty thread filled together: a run about 40 px long.
+constexpr int kDashesPerRun = 6;
 
 juce::Colour towardWhite (juce::Colour c, float t)
 {
@@ -43,6 +44,54 @@ juce::Path ropeOf (const ThreadGeometry& geo, int i, int k, float depth, Envelop
     return rope;
 }
 
+// A dashed stroke's dashes (closed outlines of their own, far enough apart to share no pixel) in
+// runs of a few each.
+std::vector<juce::Path> runsOf (const juce::Path& dashed)
+{
+    std::vector<juce::Path> runs;
+    int dashes = 0;
+    for (juce::Path::Iterator i (dashed); i.next();)
+    {
+        switch (i.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath:
+                if (runs.empty() || dashes++ % kDashesPerRun == 0)
+                    runs.emplace_back();
+                runs.back().startNewSubPath (i.x1, i.y1);
+                break;
+            case juce::Path::Iterator::lineTo: runs.back().lineTo (i.x1, i.y1); break;
+            case juce::Path::Iterator::quadraticTo: runs.back().quadraticTo (i.x1, i.y1, i.x2, i.y2); break;
+            case juce::Path::Iterator::cubicTo: runs.back().cubicTo (i.x1, i.y1, i.x2, i.y2, i.x3, i.y3); break;
+            case juce::Path::Iterator::closePath: runs.back().closeSubPath(); break;
+        }
+    }
+    return runs;
+}
+
+// The part of a rope (a path of line segments) that stands for it over the columns from `from` to
+// `to`: it runs on a dozen pixels beyond both, so its outline there is the whole rope's.
+juce::Path pieceOf (const juce::Path& rope, float from, float to)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator i (rope); i.next();)
+        if (i.elementType == juce::Path::Iterator::startNewSubPath || i.elementType == juce::Path::Iterator::lineTo)
+            points.push_back ({ i.x1, i.y1 });
+    size_t first = 0, last = points.size();
+    while (first + 1 < points.size() && points[first + 1].x <= from - 12.0f)
+        ++first;
+    while (last > first + 1 && points[last - 2].x >= to + 12.0f)
+        --last;
+    juce::Path piece;
+    for (size_t j = first; j < last; ++j)
+        if (j == first)
+            piece.startNewSubPath (points[j]);
+        else
+            piece.lineTo (points[j]);
+    return piece;
+}
+
+constexpr float kPieceStride = 16.0f, kPieceWidth = 32.0f;
+
 } // namespace
 
 void ThreadView::setPaintBehind (std::function<void (juce::Graphics&)> painter)
@@ -52,10 +101,57 @@ void ThreadView::setPaintBehind (std::function<void (juce::Graphics&)> painter)
     ground.forget();
 }
 
+
+std::array<juce::Rectangle<int>, 2> ThreadView::rightColumns() const
+{
+    const auto geo = geometry();
+    return { juce::Rectangle<int> (1 + juce::roundToInt (geo.w), 2, 1, juce::roundToInt (geo.h)),
+             juce::Rectangle<int> (getWidth() - 1, 0, 1, getHeight()) };
+}
+
 void ThreadView::paint (juce::Graphics& g)
 {
     const auto look = currentViewLook();
     const auto geo = geometry();
+    for (int i = 0; i < kSpecks; ++i)
+        specks[(size_t) i] = speckAt (i, geo);
+    // The small places a quiet tick dirtied are painted one by one, each under a clip of its own:
+    // under their whole scattered list every shape would be cut to all of them at once. What
+    // else is to be painted (the right columns among it) is painted last, in one go. The view
+    // covers every pixel anew, so a pixel painted twice comes out as if painted once. At other
+    // scales than 1 a place's edges fall between pixels, so the view is painted in one go.
+    if (! moved.isEmpty() && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+    {
+        const auto columns = rightColumns();
+        for (const auto& area : moved)
+        {
+            const juce::Graphics::ScopedSaveState clip (g);
+            juce::RectangleList<int> reach (area);
+            for (const auto& c : columns)
+                reach.add (c.getIntersection (c.withY (area.getY()).withHeight (area.getHeight())));
+            if (g.reduceClipRegion (reach))
+            {
+                place = area;
+                paintAll (g, geo, look);
+                place.reset();
+            }
+        }
+        const juce::Graphics::ScopedSaveState clip (g);
+        for (const auto& area : moved)
+            g.excludeClipRegion (area);
+        if (! g.isClipEmpty())
+            paintAll (g, geo, look);
+    }
+    else
+        paintAll (g, geo, look);
+    moved.clear();
+}
+
+void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look)
+{
+    // Whatever lies wholly outside what may be painted is passed over.
+    painting = g.getClipBounds();
+    within = place.value_or (painting);
 
     // Laid down whole pixel on whole pixel only at scale 1; at other scales the view's corner may
     // fall between pixels, and a picture moved there would blur, so it is drawn directly.
@@ -63,7 +159,7 @@ void ThreadView::paint (juce::Graphics& g)
         ground.draw (g, getWidth(), getHeight(), (std::uint64_t) currentSkin(), [&] (juce::Graphics& picture) {
             paintBehind (picture);
             paintGround (picture, geo, look);
-        });
+        }, place.value_or (juce::Rectangle<int>()));
     else
     {
         if (paintBehind != nullptr)
@@ -118,26 +214,39 @@ void ThreadView::paintSpecks (juce::Graphics& g, const ThreadGeometry& geo, cons
     // Specks drift down 2 to 6 px a second and stand still as the frost sets in.
     if (geo.h <= 0.0f)
         return;
-    for (std::uint32_t i = 0; i < (std::uint32_t) kSpecks; ++i)
+    for (int i = 0; i < kSpecks; ++i)
     {
-        const std::uint32_t s = 0x27d4eb2fu + i * 0x165667b1u;
-        const float x = 2.0f + hash (s) * geo.w;
-        const float fall = (2.0f + 4.0f * hash (s + 0x4fa9d65eu)) * clock * (1.0f - frost);
-        const float y = 2.0f + std::fmod (hash (s + 0x27d4eb2fu) * geo.h + fall, geo.h);
+        const auto& speck = specks[(size_t) i];
+        if (! mayPaint (speck))
+            continue;
+        const std::uint32_t s = 0x27d4eb2fu + (std::uint32_t) i * 0x165667b1u;
         g.setColour (look[8].withAlpha (0.08f + 0.1f * hash (s + 0x777ec18du)));
-        g.fillEllipse (x, y, 1.3f, 1.3f);
+        g.fillEllipse (speck);
     }
+}
+
+juce::Rectangle<float> ThreadView::speckAt (int i, const ThreadGeometry& geo) const
+{
+    const std::uint32_t s = 0x27d4eb2fu + (std::uint32_t) i * 0x165667b1u;
+    const float x = 2.0f + hash (s) * geo.w;
+    const float fall = (2.0f + 4.0f * hash (s + 0x4fa9d65eu)) * clock * (1.0f - frost);
+    const float y = 2.0f + std::fmod (hash (s + 0x27d4eb2fu) * geo.h + fall, geo.h);
+    return { x, y, 1.3f, 1.3f };
 }
 
 void ThreadView::paintSun (juce::Graphics& g, const ViewLook& look) const
 {
     const auto c = sunCentre();
     float ringAlpha = hoverZone == Zone::sun ? 0.6f : 0.3f;
+    const bool lit = raw (row::colorOn) > 0.5f;
+    const float glow = 13.0f * (3.0f + 5.0f * shown (row::resonance));
+    const float reach = lit ? juce::jmax (glow, 14.0f) : 14.0f;
+    if (! mayPaint ({ c.x - reach, c.y - reach, 2.0f * reach, 2.0f * reach }))
+        return;
 
-    if (raw (row::colorOn) > 0.5f)
+    if (lit)
     {
         const auto sun = look[10].interpolatedWith (look[11], 0.7f * shown (row::drive));
-        const float glow = 13.0f * (3.0f + 5.0f * shown (row::resonance));
         g.setGradientFill (juce::ColourGradient (sun.withAlpha ((juce::uint8) 0x59), c.x, c.y,
                                                  sun.withAlpha ((juce::uint8) 0), c.x + glow, c.y, true));
         g.fillEllipse (c.x - glow, c.y - glow, 2.0f * glow, 2.0f * glow);
@@ -180,8 +289,9 @@ void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const
         g.fillRect (playX - s + (float) k * geo.span, 2.0f, 2.0f * s, geo.h);
     g.setColour (look[9].withAlpha ((juce::uint8) 0x40));
     for (const float edge : { playX - s, playX + s })
-        for (float y = 6.0f; y < 2.0f + geo.h; y += 6.0f)
-            g.fillRect (edge, y, 0.8f, 2.0f);
+        if (mayPaint ({ edge, 6.0f, 0.8f, geo.h }))
+            for (float y = 6.0f; y < 2.0f + geo.h; y += 6.0f)
+                g.fillRect (edge, y, 0.8f, 2.0f);
 
     g.setGradientFill (juce::ColourGradient (look[9].withAlpha ((juce::uint8) 0), playX, 2.0f,
                                              look[9].withAlpha ((juce::uint8) 0x73), playX, playY, false));
@@ -189,8 +299,9 @@ void ThreadView::paintLight (juce::Graphics& g, const ThreadGeometry& geo, const
 
     g.setColour (look[7].withAlpha ((juce::uint8) 0x99));
     const float postTop = geo.rowY (0) - 8.0f, postBottom = 2.0f + geo.h - 18.0f;
-    g.drawLine (20.0f, postTop, 20.0f, postBottom, 1.2f);
-    g.drawLine (20.0f + geo.span, postTop, 20.0f + geo.span, postBottom, 1.2f);
+    for (const float x : { 20.0f, 20.0f + geo.span })
+        if (mayPaint (juce::Rectangle<float> (x, postTop, 0.0f, 0.0f).getUnion ({ x, postBottom, 0.0f, 0.0f }).expanded (1.0f)))
+            g.drawLine (x, postTop, x, postBottom, 1.2f);
 }
 
 void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
@@ -200,6 +311,8 @@ void ThreadView::paintSizeBracket (juce::Graphics& g, const ThreadGeometry& geo,
     // SIZE: a bracket over the light as wide as one drop.
     const float ws = snapshot.sizeFraction * geo.span < 2.0f ? 2.0f : juce::jmin (geo.span, snapshot.sizeFraction * geo.span);
     const float y = playY - 9.0f;
+    if (! mayPaint ({ playX - 1.0f, y - 4.0f, ws + 2.0f, 8.0f }))
+        return;
     g.setColour (look[9].withAlpha ((juce::uint8) (hoverZone == Zone::threads ? 0xf2 : 0x99)));
     g.drawLine (playX, y, playX + ws, y, 1.0f);
     g.drawLine (playX, y - 3.0f, playX, y + 3.0f, 1.0f);
@@ -221,6 +334,10 @@ const ThreadView::Outlines& ThreadView::outlinesOf (int i, const ThreadGeometry&
     o.scale = scale;
     for (auto& path : o.paths)
         path.clear();
+    o.dashes.clear();
+    o.bounds = {};
+    for (auto& p : o.pieces)
+        p.clear();
 
     if (sound == nullptr)
     {
@@ -229,7 +346,10 @@ const ThreadView::Outlines& ThreadView::outlinesOf (int i, const ThreadGeometry&
         for (int j = 4; j <= 196; j += 4)
             line.lineTo (geo.along (i, (float) j / 199.0f));
         const float dashes[] { 3.0f, 4.0f };
-        juce::PathStrokeType (0.7f).createDashedStroke (o.paths[0], line, dashes, 2);
+        juce::Path dashed;
+        juce::PathStrokeType (0.7f).createDashedStroke (dashed, line, dashes, 2);
+        o.dashes = runsOf (dashed);
+        o.bounds = dashed.getBounds();
         return o;
     }
 
@@ -240,7 +360,17 @@ const ThreadView::Outlines& ThreadView::outlinesOf (int i, const ThreadGeometry&
             return sound->peaks[(size_t) juce::jlimit (0, 511, (int) (u * 511.0f))];
         });
         // As the graphics context strokes a path: the outline made at the scale it is drawn at.
-        juce::PathStrokeType (k == 2 ? 1.1f : 0.6f).createStrokedPath (o.paths[(size_t) k], rope, {}, scale);
+        const juce::PathStrokeType stroke (k == 2 ? 1.1f : 0.6f);
+        stroke.createStrokedPath (o.paths[(size_t) k], rope, {}, scale);
+        auto& pieces = o.pieces[(size_t) k];
+        pieces.clear();
+        for (float from = 0.0f; from < geo.w + 4.0f; from += kPieceStride)
+        {
+            Outlines::Piece piece { from, from + kPieceWidth, {} };
+            stroke.createStrokedPath (piece.path, pieceOf (rope, piece.from, piece.to), {}, scale);
+            pieces.push_back (std::move (piece));
+        }
+        o.bounds = o.bounds.getUnion (o.paths[(size_t) k].getBounds());
     }
     return o;
 }
@@ -257,15 +387,31 @@ void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, cons
         const auto& o = outlinesOf (i, geo, g.getInternalContext().getPhysicalPixelScaleFactor());
         if (sound == nullptr)
         {
+            if (! mayPaint (o.bounds))
+                return;
             g.setColour (fibre.withAlpha (0.18f + 0.2f * prox));
-            g.fillPath (o.paths[0]);
+            for (const auto& run : o.dashes)
+                if (mayPaint (run.getBounds()))
+                    g.fillPath (run);
             return;
         }
+        if (! mayPaint (o.bounds) && frost <= 0.01f)
+            return;
         for (int k = 0; k < 5; ++k)
         {
             const bool middle = k == 2;
+            if (! mayPaint (o.paths[(size_t) k].getBounds()))
+                continue;
             g.setColour (fibre.withAlpha (middle ? weight * 0.85f : weight * (0.22f + 0.08f * (float) std::abs (k - 2))));
-            g.fillPath (o.paths[(size_t) k]);
+            const juce::Path* outline = &o.paths[(size_t) k];
+            if (place.has_value() && place->getX() >= 0)
+            {
+                const auto& pieces = o.pieces[(size_t) k];
+                const auto n = (size_t) ((float) place->getX() / kPieceStride);
+                if (n < pieces.size() && (float) place->getRight() <= pieces[n].to)
+                    outline = &pieces[n].path;
+            }
+            g.fillPath (*outline);
         }
     }
     else
@@ -314,6 +460,8 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
     for (int n = 0; n < count; ++n)
     {
         const auto& d = snapshot.drops[(size_t) n];
+        if (! painting.intersects (dropCover (d, geo)))
+            continue;
         const float u = juce::jlimit (0.0f, 1.0f, d.position);
         const float x = 20.0f + geo.span * u;
         const float yc = geo.live ? geo.along (0, u).y
@@ -339,6 +487,25 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
     }
 }
 
+juce::Rectangle<int> ThreadView::dropCover (const Engine::Snapshot::Drop& d, const ThreadGeometry& geo) const
+{
+    // The same places as the drop's painting finds them.
+    const float rowH = geo.band / 5.0f;
+    const float u = juce::jlimit (0.0f, 1.0f, d.position);
+    const float x = 20.0f + geo.span * u;
+    const float yc = geo.live ? geo.along (0, u).y
+                              : geo.top + ((float) juce::jlimit (0, 4, d.thread) + 0.35f) * rowH + 4.0f * 0.45f * rowH * u * (1.0f - u);
+    const float yd = yc + 6.0f + juce::jlimit (-0.45f * rowH, 0.55f * rowH, -0.03f * rowH * d.pitch);
+    const float lv = juce::jlimit (0.0f, 1.0f, d.level);
+    const float r = 1.8f + 5.5f * std::sqrt (lv) * juce::jlimit (0.4f, 1.0f, 25.0f * d.length + 0.4f);
+    const float tail = juce::jlimit (0.0f, 22.0f, 0.5f * d.length * geo.span);
+    const auto body = juce::Rectangle<float> (x - r, yd - 1.15f * r, 2.0f * r, 2.3f * r);
+    // Lines as thick as they are drawn (a rectangle without height would add nothing to the union).
+    const auto tailLine = juce::Rectangle<float> (d.reversed ? x : x - tail, yd - 0.4f, tail + 0.01f, 0.8f);
+    const auto hanging = juce::Rectangle<float> (x - 0.25f, juce::jmin (yc, yd - r), 0.5f, std::abs (yd - r - yc) + 0.01f);
+    return body.getUnion (tailLine).getUnion (hanging).getSmallestIntegerContainer().expanded (2);
+}
+
 void ThreadView::paintLiveEnds (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
 {
     g.setFont (look.data (8.5f));
@@ -351,24 +518,34 @@ void ThreadView::paintLiveEnds (juce::Graphics& g, const ThreadGeometry& geo, co
 
 void ThreadView::paintRowMarks (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look, int i) const
 {
+    const float y = geo.rowY (i);
+    const auto knob = juce::Rectangle<float> (geo.levelX + 7.0f, y - 9.0f, 4.0f, 18.0f);
+    // A name's letters may stand a little out of their box.
+    const bool name = mayPaint (geo.nameLabel (i).expanded (4.0f));
+    if (! name && ! mayPaint (knob))
+        return;
     const auto* sound = samples[(size_t) i].get();
-    const auto label = labelFor (i, sound, processor.slotFiles[(size_t) i], processor.armedSlot == i,
-                                 snapshot.recordState, snapshot.recordSeconds);
-    const float prox = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
-    switch (label.kind)
+    if (name)
     {
-        case Label::Kind::recording: g.setColour (look[11]); break;
-        case Label::Kind::missing: g.setColour (look[11].withAlpha ((juce::uint8) 0xe6)); break;
-        case Label::Kind::empty: g.setColour (hoverZone == Zone::threadName ? look.mutedText() : look.faintText()); break;
-        case Label::Kind::loaded: g.setColour (prox > 0.5f ? look[9] : look.mutedText()); break;
+        const auto label = labelFor (i, sound, processor.slotFiles[(size_t) i], processor.armedSlot == i,
+                                     snapshot.recordState, snapshot.recordSeconds);
+        const float prox = juce::jlimit (0.0f, 1.0f, 1.0f - std::abs ((float) i - snapshot.thread));
+        switch (label.kind)
+        {
+            case Label::Kind::recording: g.setColour (look[11]); break;
+            case Label::Kind::missing: g.setColour (look[11].withAlpha ((juce::uint8) 0xe6)); break;
+            case Label::Kind::empty: g.setColour (hoverZone == Zone::threadName ? look.mutedText() : look.faintText()); break;
+            case Label::Kind::loaded: g.setColour (prox > 0.5f ? look[9] : look.mutedText()); break;
+        }
+        g.setFont (look.data (9.0f));
+        // A sound's or a missing file's name may be cut; the other labels are the view's own words.
+        texts[3 + (size_t) i].draw (g, label.text, geo.nameLabel (i), juce::Justification::centredLeft,
+                                    label.kind == Label::Kind::loaded || label.kind == Label::Kind::missing);
     }
-    g.setFont (look.data (9.0f));
-    // A sound's or a missing file's name may be cut; the other labels are the view's own words.
-    lines::draw (g, label.text, geo.nameLabel (i), juce::Justification::centredLeft,
-                 label.kind == Label::Kind::loaded || label.kind == Label::Kind::missing);
 
     // The level knob: a track filled from the bottom with the thread's shown level.
-    const float y = geo.rowY (i);
+    if (! mayPaint (knob))
+        return;
     const float v = juce::jlimit (0.0f, 1.0f, shown (row::threadLevel (i)));
     g.setColour (look[6]);
     g.fillRoundedRectangle (geo.levelX + 7.0f, y - 9.0f, 4.0f, 18.0f, 1.5f);
@@ -378,21 +555,23 @@ void ThreadView::paintRowMarks (juce::Graphics& g, const ThreadGeometry& geo, co
 
 void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
 {
-    const auto muted = look.mutedText();
-    const auto faint = look.faintText();
+    const auto captionBox = juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (geo.w - 100.0f, 0.0f), juce::jmin (12.0f, juce::jmax (geo.h - 12.0f, 0.0f)));
+    const float hh = juce::jmax (geo.h - 12.0f, 0.0f), bh = juce::jmin (12.0f, hh);
+    const auto hintBox = juce::Rectangle<float> (12.0f, 8.0f + hh - bh, juce::jmax (geo.w - 20.0f, 0.0f), bh);
 
+    // Letters may stand a little out of their boxes.
     g.setFont (look.data (9.5f));
-    if (caption)
+    if (caption && mayPaint (captionBox.expanded (4.0f)))
     {
-        g.setColour (muted);
-        lines::draw (g, caption(), juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (geo.w - 100.0f, 0.0f), juce::jmin (12.0f, juce::jmax (geo.h - 12.0f, 0.0f))),
-                     juce::Justification::centredLeft, true);
+        g.setColour (look.mutedText());
+        texts[0].draw (g, caption(), captionBox, juce::Justification::centredLeft, true);
     }
 
-    const float hh = juce::jmax (geo.h - 12.0f, 0.0f), bh = juce::jmin (12.0f, hh);
-    g.setColour (hoverZone != Zone::outside ? muted : faint);
-    lines::draw (g, hintFor (hoverZone), juce::Rectangle<float> (12.0f, 8.0f + hh - bh, juce::jmax (geo.w - 20.0f, 0.0f), bh),
-                 juce::Justification::centredLeft);
+    if (mayPaint (hintBox.expanded (4.0f)))
+    {
+        g.setColour (hoverZone != Zone::outside ? look.mutedText() : look.faintText());
+        texts[1].draw (g, hintFor (hoverZone), hintBox, juce::Justification::centredLeft);
+    }
 
     // What the slots hold, not the engine's last word: with no audio running that word is stale.
     const bool anySound = std::any_of (samples.begin(), samples.end(), [] (const auto& s) { return holdsSound (s); });
@@ -401,7 +580,7 @@ void ThreadView::paintTexts (juce::Graphics& g, const ThreadGeometry& geo, const
         const float nh = juce::jmin (18.0f, geo.band);
         g.setFont (look.font (12.0f));
         g.setColour (look[11]);
-        lines::draw (g, "NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
+        texts[2].draw (g, "NO THREAD YET  |  DROP A SOUND FILE ON A THREAD, OR CLICK A THREAD'S NAME",
                      juce::Rectangle<float> (2.0f, geo.top + geo.band - nh, juce::jmax (geo.w, 0.0f), nh), juce::Justification::centred);
     }
 

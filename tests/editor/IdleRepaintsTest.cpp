@@ -103,6 +103,24 @@ TEST_F (IdleRepaints, AQuietTickRepaintsOnlyWhatMoves)
     }
 }
 
+TEST_F (IdleRepaints, AQuietTickRepaintsOfTheThreadViewOnlyTheLittleThatMoved)
+{
+    auto& e = openQuiet();
+    settle (e);
+    const auto view = e.threadView.getBoundsInParent();
+    for (int tick = 0; tick < 5; ++tick, now += 33)
+    {
+        log->areas.clear();
+        e.tick();
+        int inView = 0;
+        for (const auto& a : log->areas)
+            if (view.contains (a))
+                inView += a.getWidth() * a.getHeight();
+        EXPECT_GT (inView, 0) << "the specks fall";
+        EXPECT_LT (inView, view.getWidth() * view.getHeight() / 8) << "tick " << tick << ": " << areasText();
+    }
+}
+
 TEST_F (IdleRepaints, AMinimisedWindowIsPaintedNothingAndWholeWhenShownAgain)
 {
     auto& e = openQuiet();

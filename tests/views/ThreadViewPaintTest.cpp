@@ -327,3 +327,84 @@ TEST_F (ThreadViewPaintTest, Screenshots)
         EXPECT_TRUE (screenshotFolder().getChildFile (juce::String (shot.name) + ".png").existsAsFile());
     }
 }
+
+namespace
+{
+// Hears the places the view asks to repaint.
+struct AskedAreas : juce::CachedComponentImage
+{
+    juce::RectangleList<int> areas;
+    bool whole = false;
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { whole = true; return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+    void releaseResources() override {}
+};
+} // namespace
+
+// A quiet tick (specks falling, drops sounding, nothing else moving) asks for the places that
+// moved, not the view; painted there over the last frame, the view is pixel for pixel what a
+// whole paint gives.
+TEST_F (ThreadViewPaintTest, AQuietTickRepaintsOnlyWhereSpecksAndDropsMovedAndMatchesAWholePaint)
+{
+    view.samples[0] = swellingSound ("TIRSA (FACTORY THREAD)", 0.0f);
+    view.setPaintBehind ([] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff202830)); });
+    auto* asked = new AskedAreas();
+    view.setCachedComponentImage (asked);
+    view.setVisible (true);
+    auto block = soundingBlock (false, 0.0f);
+    block.dropCount = 3;
+    view.snapshot = block;
+    view.clock = 2.0f;
+    view.repaintMoved();
+    auto frame = render (view);
+
+    for (int tick = 1; tick <= 6; ++tick)
+    {
+        asked->areas.clear();
+        asked->whole = false;
+        view.clock += 0.033f;
+        for (int n = 0; n < 3; ++n)
+            view.snapshot.drops[(size_t) n].level = 0.3f + 0.1f * (float) ((tick + n) % 5);
+        view.repaintMoved();
+        ASSERT_FALSE (asked->whole) << "tick " << tick;
+        int asks = 0;
+        for (const auto& a : asked->areas)
+            asks += a.getWidth() * a.getHeight();
+        EXPECT_GT (asks, 0);
+        EXPECT_LT (asks, 576 * 262 / 10) << "tick " << tick << ": a tenth of the view or more";
+
+        {
+            juce::Graphics g (frame);
+            g.reduceClipRegion (asked->areas);
+            view.paintEntireComponent (g, true);
+        }
+        const auto whole = render (view);
+        int differing = 0;
+        for (int y = 0; y < 262; ++y)
+            for (int x = 0; x < 576; ++x)
+                differing += frame.getPixelAt (x, y) != whole.getPixelAt (x, y);
+        EXPECT_EQ (differing, 0) << "tick " << tick;
+    }
+
+    // Anything else that moves repaints the whole view.
+    struct Case { const char* what; std::function<void()> change; };
+    const Case cases[] {
+        { "the light", [&] { view.snapshot.playPosition += 0.01f; } },
+        { "the thread", [&] { view.snapshot.thread = 3.0f; } },
+        { "the frost", [&] { view.frost = 0.2f; } },
+        { "a sound", [&] { view.samples[2] = swellingSound ("choir", 2.6f); } },
+        { "a level", [&] { setRaw (processor, row::threadLevel (1), 0.3f); } },
+        { "COLOR", [&] { setRaw (processor, row::colorOn, 1.0f); } },
+        { "a missing file", [&] { processor.slotFiles[3] = "/music/lost take.wav"; } },
+        { "the pointer", [&] { view.hoverZone = ThreadView::Zone::sun; } },
+    };
+    for (const auto& c : cases)
+    {
+        view.repaintMoved();
+        asked->whole = false;
+        c.change();
+        view.repaintMoved();
+        EXPECT_TRUE (asked->whole) << c.what;
+    }
+}

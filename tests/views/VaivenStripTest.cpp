@@ -247,7 +247,9 @@ TEST_F (VaivenStripTest, EachAnswerIsOneNamedStepThatUndoTakesBack)
         strip->shoreChosen (1, c.result, files);
         ASSERT_EQ (processor.shores[1].has_value(), c.holds) << c.result;
         if (c.result == 1002)
+        {
             EXPECT_FLOAT_EQ (processor.shores[1]->values[row::tone], getParamSpec (row::tone).def) << "not the bottom of its range";
+        }
         EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), steps + 1);
         if (c.step != nullptr)
         {
