@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -476,104 +477,147 @@ public:
     }
 
 private:
-    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline __m256 allpass (__m256 x, __m256 past, __m256 b) noexcept
+    // Each group's register, by name: an array of them ends up on the stack, on the chains.
+    struct Groups
     {
-        return _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (-0.6f), x), past),
-                              _mm256_mul_ps (_mm256_set1_ps (0.6f), b));
+        __m256 g0, g1, g2, g3, g4, g5, g6, g7;
+
+        template <int j>
+        __attribute__ ((always_inline)) inline __m256& at() noexcept
+        {
+            static_assert (groups == 8);
+            if constexpr (j == 0) return g0;
+            else if constexpr (j == 1) return g1;
+            else if constexpr (j == 2) return g2;
+            else if constexpr (j == 3) return g3;
+            else if constexpr (j == 4) return g4;
+            else if constexpr (j == 5) return g5;
+            else if constexpr (j == 6) return g6;
+            else return g7;
+        }
+    };
+
+    template <typename Each>
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline void downEachGroup (Each&& each) noexcept
+    {
+        each (std::integral_constant<int, 7> {});
+        each (std::integral_constant<int, 6> {});
+        each (std::integral_constant<int, 5> {});
+        each (std::integral_constant<int, 4> {});
+        each (std::integral_constant<int, 3> {});
+        each (std::integral_constant<int, 2> {});
+        each (std::integral_constant<int, 1> {});
+        each (std::integral_constant<int, 0> {});
     }
 
     // The samples `delay` behind a group: the newer half of the group `older` back and the older
     // half of the group `newer` back, or one whole group where the delay is even.
     template <int delay>
-    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline __m256 behind (__m256 olderGroup, __m256 newerGroup) noexcept
+    VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline __m256 behind (const float* olderGroup, const float* newerGroup) noexcept
     {
         if constexpr (delay % 2 == 0)
-            return olderGroup;
+            return _mm256_load_ps (olderGroup);
         else
-            return _mm256_permute2f128_ps (olderGroup, newerGroup, 0x21);
+            return _mm256_permute2f128_ps (_mm256_load_ps (olderGroup), _mm256_load_ps (newerGroup), 0x21);
     }
 
-    // Group j takes stage t - j at step t; y holds each group's latest output, past what entered
-    // its stage `delay` samples back. The groups before it made their outputs of that stage some
-    // steps earlier, kept in `history` by step; those before the batch are in the edge, which the
-    // last four groups overwrite only after the first four have read it.
+    // Group j takes stage t - j at step t. Each group carries one register between steps: what
+    // its next stage's output starts from, the sample `delay` back entering that stage less 0.6
+    // times its own sample entering it (-0.6 x + past of the pass path: the same rounding, as the
+    // negation is exact). The groups before it made their outputs of a stage some steps earlier,
+    // kept in `history` by step (in memory: kept in registers they push the chains onto the
+    // stack); those before the batch are in the edge, which the last four groups overwrite only
+    // after the first four have read it.
     template <int delay, typename Between>
     VORN_SPRING_AVX2 static void batch (std::array<float, 4>* values, Edge edge, Between& between) noexcept
     {
         constexpr int older = (delay + 1) / 2, newer = delay / 2;
-        alignas (32) float history[4][groups][8];
-        __m256 y[groups], past[groups];
+        alignas (32) float store[5][groups][8];     // four steps of history, then the inputs
+        float* history = &store[0][0][0];
+        auto& inputs = store[4];
+        Groups next;
 
         for (int j = 0; j < groups; ++j)
-            y[j] = _mm256_loadu_ps (values[2 * j].data());
-#pragma GCC unroll 8
-        for (int j = 0; j < groups; ++j)
+            _mm256_store_ps (inputs[j], _mm256_loadu_ps (values[2 * j].data()));
+        downEachGroup ([&] (auto group) VORN_SPRING_AVX2 __attribute__ ((always_inline))
         {
-            const __m256 a = j >= older ? y[j >= older ? j - older : 0] : _mm256_load_ps (edge[0][4 + j - older]);
-            const __m256 b = j >= newer ? y[j >= newer ? j - newer : 0] : _mm256_load_ps (edge[0][4 + j - newer]);
-            past[j] = behind<delay> (a, b);
-        }
+            constexpr int j = decltype (group)::value;
+            const float* a = j >= older ? inputs[j >= older ? j - older : 0] : edge[0][4 + j - older];
+            const float* b = j >= newer ? inputs[j >= newer ? j - newer : 0] : edge[0][4 + j - newer];
+            next.template at<j>() = _mm256_sub_ps (behind<delay> (a, b), _mm256_mul_ps (_mm256_set1_ps (0.6f), _mm256_load_ps (inputs[j])));
+        });
         for (int q = 0; q < 4; ++q)
-            _mm256_store_ps (edge[0][q], y[groups - 4 + q]);
+            _mm256_store_ps (edge[0][q], _mm256_load_ps (inputs[groups - 4 + q]));
+        launder (history);
 
         // The steps four at a time, so each step's place in the history is known in advance.
         static_assert (groups == 8 && stages % 4 == 0);
-        tick<delay, false, 0> (0, edge, history, y, past);
-        tick<delay, false, 1> (1, edge, history, y, past);
-        tick<delay, false, 2> (2, edge, history, y, past);
-        tick<delay, false, 3> (3, edge, history, y, past);
-        tick<delay, false, 0> (4, edge, history, y, past);
-        tick<delay, false, 1> (5, edge, history, y, past);
-        tick<delay, false, 2> (6, edge, history, y, past);
-        tick<delay, true, 3> (7, edge, history, y, past);
-        for (int t = 8; t < stages; t += 4)
+        tick<delay, false, 0> (0, edge, history, next, values);
+        tick<delay, false, 1> (1, edge, history, next, values);
+        tick<delay, false, 2> (2, edge, history, next, values);
+        tick<delay, false, 3> (3, edge, history, next, values);
+        tick<delay, false, 0> (4, edge, history, next, values);
+        tick<delay, false, 1> (5, edge, history, next, values);
+        tick<delay, false, 2> (6, edge, history, next, values);
+        tick<delay, true, 3> (7, edge, history, next, values);
+        for (int t = 8; t < stages - 4; t += 4)
         {
-            tick<delay, true, 0> (t, edge, history, y, past);
-            tick<delay, true, 1> (t + 1, edge, history, y, past);
-            tick<delay, true, 2> (t + 2, edge, history, y, past);
-            tick<delay, true, 3> (t + 3, edge, history, y, past);
+            tick<delay, true, 0> (t, edge, history, next, values);
+            tick<delay, true, 1> (t + 1, edge, history, next, values);
+            tick<delay, true, 2> (t + 2, edge, history, next, values);
+            tick<delay, true, 3> (t + 3, edge, history, next, values);
             between();
         }
-        tick<delay, false, 0> (stages, edge, history, y, past);
-        tick<delay, false, 1> (stages + 1, edge, history, y, past);
-        tick<delay, false, 2> (stages + 2, edge, history, y, past);
-        tick<delay, false, 3> (stages + 3, edge, history, y, past);
-        tick<delay, false, 0> (stages + 4, edge, history, y, past);
-        tick<delay, false, 1> (stages + 5, edge, history, y, past);
-        tick<delay, false, 2> (stages + 6, edge, history, y, past);
-
-        for (int j = 0; j < groups; ++j)
-            _mm256_storeu_ps (values[2 * j].data(), y[j]);
+        // From here group 0 reaches the last stage, where its output leaves.
+        tick<delay, false, 0> (stages - 4, edge, history, next, values);
+        tick<delay, false, 1> (stages - 3, edge, history, next, values);
+        tick<delay, false, 2> (stages - 2, edge, history, next, values);
+        tick<delay, false, 3> (stages - 1, edge, history, next, values);
+        between();
+        tick<delay, false, 0> (stages, edge, history, next, values);
+        tick<delay, false, 1> (stages + 1, edge, history, next, values);
+        tick<delay, false, 2> (stages + 2, edge, history, next, values);
+        tick<delay, false, 3> (stages + 3, edge, history, next, values);
+        tick<delay, false, 0> (stages + 4, edge, history, next, values);
+        tick<delay, false, 1> (stages + 5, edge, history, next, values);
+        tick<delay, false, 2> (stages + 6, edge, history, next, values);
     }
+
+    // Hides where the history lives, so its stores stay in memory and its loads read them back.
+    __attribute__ ((always_inline)) static inline void launder (float*& history) noexcept { asm volatile ("" : "+r" (history)); }
 
     // From the last group down, so each reads the history before the groups below it write this
     // step's. `phase` is t modulo 4, the step's place in the history.
     template <int delay, bool everyGroup, int phase>
     VORN_SPRING_AVX2 __attribute__ ((always_inline)) static inline void
-    tick (int t, Edge edge, float (&history)[4][groups][8], __m256 (&y)[groups], __m256 (&past)[groups]) noexcept
+    tick (int t, Edge edge, float*& history, Groups& next, std::array<float, 4>* values) noexcept
     {
         constexpr int older = (delay + 1) / 2, newer = delay / 2;
-#pragma GCC unroll 8
-        for (int j = groups - 1; j >= 0; --j)
+        auto steps = reinterpret_cast<float (*)[groups][8]> (history);
+        downEachGroup ([&] (auto group) VORN_SPRING_AVX2 __attribute__ ((always_inline))
         {
+            constexpr int j = decltype (group)::value;
             const int stage = t - j;
             if (! everyGroup && (stage < 0 || stage >= stages))
-                continue;
+                return;
             const int row = stage + 1;
-            const __m256 a = j >= older ? _mm256_load_ps (history[(phase + 4 - older) & 3][j >= older ? j - older : 0])
-                                        : _mm256_load_ps (edge[row][4 + j - older]);
-            const __m256 b = j >= newer ? _mm256_load_ps (history[(phase + 4 - newer) & 3][j >= newer ? j - newer : 0])
-                                        : _mm256_load_ps (edge[row][4 + j - newer]);
+            const float* a = j >= older ? steps[(phase + 4 - older) & 3][j >= older ? j - older : 0] : edge[row][4 + j - older];
+            const float* b = j >= newer ? steps[(phase + 4 - newer) & 3][j >= newer ? j - newer : 0] : edge[row][4 + j - newer];
             const __m256 own = behind<delay> (a, b);
-            y[j] = allpass (y[j], past[j], own);
-            past[j] = own;
+            const __m256 gain = _mm256_set1_ps (0.6f);
+            const __m256 y = _mm256_add_ps (next.template at<j>(), _mm256_mul_ps (gain, own));
             // Only what a later group reads: the groups `newer` and `older` ahead, and in the edge
             // the samples up to `delay` back (the rest of it is never read, on either path).
             if (j + newer < groups)
-                _mm256_store_ps (history[phase][j], y[j]);
+                _mm256_store_ps (steps[phase][j], y);
             if (j >= groups - older)
-                _mm256_store_ps (edge[row][j - (groups - 4)], y[j]);
-        }
+                _mm256_store_ps (edge[row][j - (groups - 4)], y);
+            if (! everyGroup && stage == stages - 1)
+                _mm256_storeu_ps (values[2 * j].data(), y);
+            else
+                next.template at<j>() = _mm256_sub_ps (own, _mm256_mul_ps (gain, y));
+        });
+        launder (history);
     }
 };
 #endif

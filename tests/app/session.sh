@@ -39,12 +39,28 @@ start_servers() {
     start_display
 }
 
+# JACK servers share one registry in /dev/shm with room for only a few servers: while others on
+# the machine come and go ("Too many servers already active"), a new server can die at once. So a
+# server that is gone is started again, a little later.
 start_jack() {
-    jackd --no-realtime -d dummy -r 48000 -p 256 >> "$work/jack.log" 2>&1 &
-    jack_pid=$!
-    pids+=($jack_pid)
-    for _ in $(seq 50); do timeout 5 jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
-    timeout 5 jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start"
+    for _ in 1 2 3; do
+        jackd --no-realtime -d dummy -r 48000 -p 256 >> "$work/jack.log" 2>&1 &
+        jack_pid=$!
+        pids+=($jack_pid)
+        local answered=no
+        for _ in $(seq 50); do
+            kill -0 "$jack_pid" 2>/dev/null || break
+            timeout 5 jack_lsp > /dev/null 2>&1 && { answered=yes; break; }
+            sleep 0.1
+        done
+        sleep 0.2
+        [ "$answered" = yes ] && kill -0 "$jack_pid" 2>/dev/null && return 0
+        kill "$jack_pid" 2>/dev/null
+        wait "$jack_pid" 2>/dev/null
+        sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.2f", 1 + r / 32768 }')"
+    done
+    tail -5 "$work/jack.log"
+    fail "the JACK server did not start"
 }
 
 start_display() {
