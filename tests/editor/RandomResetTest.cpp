@@ -15,6 +15,20 @@ juce::String lastStep (VornTessivaProcessor& p)
     return p.undoManager.canUndo() ? HistoryPanel::labelOf (p.undoManager.getUndoDescription()) : juce::String();
 }
 
+// Two sounds are the same when every row is, within what a float loses going through the
+// row's normalised range and back (the state tree holds the row's value, the parameter its
+// normalised place: a rolled SIZE of 108.83463 comes back from undo as 108.83467).
+::testing::AssertionResult sameSound (const ParamValues& a, const ParamValues& b)
+{
+    for (int r = 0; r < kNumParams; ++r)
+    {
+        const auto& spec = getParamSpec (r);
+        if (std::abs (a[(size_t) r] - b[(size_t) r]) > 1.0e-6f * (spec.max - spec.min))
+            return ::testing::AssertionFailure() << spec.name << " is " << a[(size_t) r] << ", not " << b[(size_t) r];
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // An undoable stand-in for the shores: RESET empties them inside its own step.
 struct FakeShores
 {
@@ -114,7 +128,7 @@ TEST_F (RandomInEditor, OriginalAndBackToRandomSwapTheSoundAndItsName)
     setRaw (row::chaos, 0.91f);
     auto tweaked = processor.plainValues();
     dock.originalKey.onClick();
-    EXPECT_EQ (processor.plainValues(), first);
+    EXPECT_TRUE (sameSound (processor.plainValues(), first));
     EXPECT_EQ (processor.presetName, presetName);
     EXPECT_EQ (lastStep (processor), "ORIGINAL");
     EXPECT_EQ (dock.status, "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED");
@@ -122,7 +136,7 @@ TEST_F (RandomInEditor, OriginalAndBackToRandomSwapTheSoundAndItsName)
 
     // One undo puts back both the values and the name.
     processor.undoManager.undo();
-    EXPECT_EQ (processor.plainValues(), tweaked);
+    EXPECT_TRUE (sameSound (processor.plainValues(), tweaked));
     EXPECT_EQ (processor.presetName, "AFTER ROLL 1");
     processor.undoManager.redo();
     EXPECT_EQ (processor.presetName, presetName);
@@ -130,12 +144,12 @@ TEST_F (RandomInEditor, OriginalAndBackToRandomSwapTheSoundAndItsName)
     // ORIGINAL, change a knob, BACK TO RANDOM, ORIGINAL: the original comes back without it.
     setRaw (row::spray, 0.77f);
     dock.originalKey.onClick();
-    EXPECT_EQ (processor.plainValues(), tweaked);
+    EXPECT_TRUE (sameSound (processor.plainValues(), tweaked));
     EXPECT_EQ (processor.presetName, "AFTER ROLL 1");
     EXPECT_EQ (lastStep (processor), "BACK TO RANDOM");
     EXPECT_EQ (dock.status, "BACK TO THE ROLL");
     dock.originalKey.onClick();
-    EXPECT_EQ (processor.plainValues(), first);
+    EXPECT_TRUE (sameSound (processor.plainValues(), first));
 
     // ORIGINAL, then a roll: the values showing become the new ORIGINAL.
     setRaw (row::size, 333.0f);
