@@ -35,6 +35,30 @@ struct OpenEditor
     std::unique_ptr<VornTessivaEditor> editor;
 };
 
+// The editor on INIT with its audio running at 48 kHz in 256-sample blocks, drops already
+// forming on the factory thread.
+struct IdlingEditor : OpenEditor
+{
+    IdlingEditor()
+    {
+        editor->setSize (1000, 864);
+        editor->showing = [] { return true; };
+        processor.prepareToPlay (48000.0, 256);
+        for (int i = 0; i < 400; ++i)
+            block();
+    }
+    ~IdlingEditor() { processor.releaseResources(); }
+
+    void block()
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+
+    juce::AudioBuffer<float> buffer { 2, 256 };
+    juce::MidiBuffer midi;
+};
+
 // The whole canvas painted at a window scale: what a full repaint costs (budget: well under
 // the timer's 33 ms).
 void EditorFullPaint (benchmark::State& state)
@@ -77,21 +101,8 @@ BENCHMARK (EditorFullPaintLayerAnew)->Unit (benchmark::kMillisecond);
 // and the small strips whose sound moved. Compare it with EditorFullPaint/100.
 void EditorTickDirtyPaint (benchmark::State& state)
 {
-    OpenEditor open;
-    auto& e = *open.editor;
-    e.setSize (1000, 864);
-    e.showing = [] { return true; };
-    auto& processor = open.processor;
-    processor.prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    auto block = [&] {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-    };
-    for (int i = 0; i < 400; ++i)
-        block();
-
+    IdlingEditor idling;
+    auto& e = *idling.editor;
     juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
     {
         juce::Graphics g (image);
@@ -106,7 +117,7 @@ void EditorTickDirtyPaint (benchmark::State& state)
     {
         state.PauseTiming();
         for (int i = 0; i < 6; ++i)
-            block();
+            idling.block();
         state.ResumeTiming();
         e.tick();
         juce::Graphics g (image);
@@ -114,7 +125,6 @@ void EditorTickDirtyPaint (benchmark::State& state)
         e.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (100, 200));
     }
-    processor.releaseResources();
 }
 BENCHMARK (EditorTickDirtyPaint)->Unit (benchmark::kMillisecond);
 
@@ -122,24 +132,11 @@ BENCHMARK (EditorTickDirtyPaint)->Unit (benchmark::kMillisecond);
 // under their list, each part of the editor painting what lies in it.
 void EditorTickAskedPaint (benchmark::State& state)
 {
-    OpenEditor open;
-    auto& e = *open.editor;
-    e.setSize (1000, 864);
-    e.showing = [] { return true; };
+    IdlingEditor idling;
+    auto& e = *idling.editor;
     auto* asked = new AskedAreas();
     e.setCachedComponentImage (asked);
     e.setVisible (true);
-    auto& processor = open.processor;
-    processor.prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    auto block = [&] {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-    };
-    for (int i = 0; i < 400; ++i)
-        block();
-
     juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
     for (int i = 0; i < 3; ++i)
         e.tick();
@@ -151,7 +148,7 @@ void EditorTickAskedPaint (benchmark::State& state)
     {
         state.PauseTiming();
         for (int i = 0; i < 6; ++i)
-            block();
+            idling.block();
         asked->areas.clear();
         state.ResumeTiming();
         e.tick();
@@ -160,7 +157,6 @@ void EditorTickAskedPaint (benchmark::State& state)
             e.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (100, 200));
     }
-    processor.releaseResources();
 }
 BENCHMARK (EditorTickAskedPaint)->Unit (benchmark::kMillisecond);
 

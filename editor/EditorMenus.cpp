@@ -9,11 +9,22 @@
 #include "processor/VornTessivaProcessor.h"
 #include "views/ShownValues.h"
 
+#include <charconv>
+
 using namespace vorn::tessiva;
 
 namespace
 {
 using ui::HistoryPanel;
+
+// One decimal as the framework writes it, without the stream it builds for that: the caption is
+// asked for at every tick.
+juce::String oneDecimal (double value)
+{
+    char text[48];
+    const auto end = std::to_chars (text, text + sizeof (text) - 1, value, std::chars_format::fixed, 1).ptr;
+    return juce::String (text, (size_t) (end - text));
+}
 
 std::shared_ptr<const Sample> soundOf (VornTessivaProcessor& proc, int slot)
 {
@@ -160,10 +171,10 @@ juce::String VornTessivaEditor::threadCaption() const
     {
         auto* thread = proc.params[row::thread];
         text = "THREAD " + thread->getText (thread->convertTo0to1 (heard (row::thread)), 8) + "  "
-               + juce::String (display.seconds, 1) + " S";
+               + oneDecimal (display.seconds) + " S";
     }
 
-    text << "     " << juce::roundToInt (heard (row::size)) << " MS  " << juce::String (heard (row::density), 1) << " / S";
+    text << "     " << juce::roundToInt (heard (row::size)) << " MS  " << oneDecimal (heard (row::density)) << " / S";
 
     const int grid = juce::roundToInt (heard (row::grid));
     if (grid >= 1)

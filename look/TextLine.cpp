@@ -101,14 +101,17 @@ void Kept::draw (juce::Graphics& g, const juce::String& line, juce::Rectangle<fl
         glyphs.draw (g);
         return;
     }
-    // Each letter is a fill of its own: one wholly outside what may be painted is passed over.
+    // Each letter is a fill of its own: one wholly outside what may be painted is passed over,
+    // against the clip's own rectangles (a small place and a column far to its right bound a wide
+    // stretch between them).
     const juce::Graphics::ScopedSaveState state (g);
     for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
     {
         const auto& glyph = glyphs.getGlyph (i);
         // A letter's ink may reach out of its advance box.
         const float margin = 0.5f * glyph.getBounds().getHeight() + 1.0f;
-        if (reach.intersects (glyph.getBounds().expanded (margin).getSmallestIntegerContainer()))
+        const auto ink = glyph.getBounds().expanded (margin).getSmallestIntegerContainer();
+        if (reach.intersects (ink) && g.clipRegionIntersects (ink))
             glyph.draw (g);
     }
 }

@@ -132,13 +132,17 @@ private:
     void paintAll (juce::Graphics&, const ThreadGeometry&, const ViewLook&);
     bool mayPaint (juce::Rectangle<float> area) const
     {
-        return within.intersects (area.getSmallestIntegerContainer().expanded (1));
+        const auto reach = area.getSmallestIntegerContainer().expanded (1);
+        return within.intersects (reach) && (clipped == nullptr || clipped->clipRegionIntersects (reach));
     }
     // The bounds of what the paint under way may reach; while the places a quiet tick dirtied are
     // painted one by one, the one under way (the columns painted with it are painted again last).
     juce::Rectangle<int> painting;
     std::optional<juce::Rectangle<int>> place;
     juce::Rectangle<int> within;   // the place under way, else all that may be painted
+    // Outside a place, the clip's own rectangles: the two columns painted last bound most of
+    // the view's right side between them.
+    const juce::Graphics* clipped = nullptr;
     std::array<juce::Rectangle<float>, 40> specks {};
     // The last column inside the frame and the view's own last one. The framework draws a shape
     // cut by its clip's right edge with a trace of what lies beyond in the last column, so every

@@ -152,6 +152,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
     // Whatever lies wholly outside what may be painted is passed over.
     painting = g.getClipBounds();
     within = place.value_or (painting);
+    clipped = place ? nullptr : &g;
 
     // Laid down whole pixel on whole pixel only at scale 1; at other scales the view's corner may
     // fall between pixels, and a picture moved there would blur, so it is drawn directly.
@@ -192,6 +193,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
     }
 
     paintTexts (g, geo, look);
+    clipped = nullptr;
 }
 
 // The frame and the sky's tint: only the skin and the size change them.
@@ -451,10 +453,32 @@ void ThreadView::paintThread (juce::Graphics& g, const ThreadGeometry& geo, cons
     }
 }
 
+namespace
+{
+// Where a drop sits: its hanging thread from yc to yd, its body of radius r, its tail.
+struct DropPlace
+{
+    float x, yc, yd, lv, r, tail;
+};
+
+DropPlace dropPlaceOf (const Engine::Snapshot::Drop& d, const ThreadGeometry& geo)
+{
+    const float rowH = geo.band / 5.0f;
+    const float u = juce::jlimit (0.0f, 1.0f, d.position);
+    const float x = 20.0f + geo.span * u;
+    const float yc = geo.live ? geo.along (0, u).y
+                              : geo.top + ((float) juce::jlimit (0, 4, d.thread) + 0.35f) * rowH + 4.0f * 0.45f * rowH * u * (1.0f - u);
+    const float yd = yc + 6.0f + juce::jlimit (-0.45f * rowH, 0.55f * rowH, -0.03f * rowH * d.pitch);
+    const float lv = juce::jlimit (0.0f, 1.0f, d.level);
+    const float r = 1.8f + 5.5f * std::sqrt (lv) * juce::jlimit (0.4f, 1.0f, 25.0f * d.length + 0.4f);
+    const float tail = juce::jlimit (0.0f, 22.0f, 0.5f * d.length * geo.span);
+    return { x, yc, yd, lv, r, tail };
+}
+} // namespace
+
 void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look) const
 {
     const auto dropColour = towardWhite (look[9], 0.6f * frost);
-    const float rowH = geo.band / 5.0f;
     const int count = juce::jlimit (0, Engine::kSnapshotDrops, snapshot.dropCount);
 
     for (int n = 0; n < count; ++n)
@@ -462,20 +486,13 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
         const auto& d = snapshot.drops[(size_t) n];
         if (! painting.intersects (dropCover (d, geo)))
             continue;
-        const float u = juce::jlimit (0.0f, 1.0f, d.position);
-        const float x = 20.0f + geo.span * u;
-        const float yc = geo.live ? geo.along (0, u).y
-                                  : geo.top + ((float) juce::jlimit (0, 4, d.thread) + 0.35f) * rowH + 4.0f * 0.45f * rowH * u * (1.0f - u);
-        const float yd = yc + 6.0f + juce::jlimit (-0.45f * rowH, 0.55f * rowH, -0.03f * rowH * d.pitch);
-        const float lv = juce::jlimit (0.0f, 1.0f, d.level);
-        const float r = 1.8f + 5.5f * std::sqrt (lv) * juce::jlimit (0.4f, 1.0f, 25.0f * d.length + 0.4f);
+        const auto [x, yc, yd, lv, r, tail] = dropPlaceOf (d, geo);
 
         if (std::abs (yd - yc) > 8.0f)
         {
             g.setColour (look[8].withAlpha (0.04f + 0.12f * lv));
             g.drawLine (x, yc, x, yd - r, 0.5f);
         }
-        const float tail = juce::jlimit (0.0f, 22.0f, 0.5f * d.length * geo.span);
         g.setColour (dropColour.withAlpha (0.18f * lv));
         g.drawLine (x, yd, d.reversed ? x + tail : x - tail, yd, 0.8f);
 
@@ -489,16 +506,7 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
 
 juce::Rectangle<int> ThreadView::dropCover (const Engine::Snapshot::Drop& d, const ThreadGeometry& geo) const
 {
-    // The same places as the drop's painting finds them.
-    const float rowH = geo.band / 5.0f;
-    const float u = juce::jlimit (0.0f, 1.0f, d.position);
-    const float x = 20.0f + geo.span * u;
-    const float yc = geo.live ? geo.along (0, u).y
-                              : geo.top + ((float) juce::jlimit (0, 4, d.thread) + 0.35f) * rowH + 4.0f * 0.45f * rowH * u * (1.0f - u);
-    const float yd = yc + 6.0f + juce::jlimit (-0.45f * rowH, 0.55f * rowH, -0.03f * rowH * d.pitch);
-    const float lv = juce::jlimit (0.0f, 1.0f, d.level);
-    const float r = 1.8f + 5.5f * std::sqrt (lv) * juce::jlimit (0.4f, 1.0f, 25.0f * d.length + 0.4f);
-    const float tail = juce::jlimit (0.0f, 22.0f, 0.5f * d.length * geo.span);
+    const auto [x, yc, yd, lv, r, tail] = dropPlaceOf (d, geo);
     const auto body = juce::Rectangle<float> (x - r, yd - 1.15f * r, 2.0f * r, 2.3f * r);
     // Lines as thick as they are drawn (a rectangle without height would add nothing to the union).
     const auto tailLine = juce::Rectangle<float> (d.reversed ? x : x - tail, yd - 0.4f, tail + 0.01f, 0.8f);
