@@ -1197,24 +1197,6 @@ VORN_SPRING_WIDE void SpaceReverb::springChunkOut (float* outL, float* outR, int
 namespace
 {
 
-// SvfLanes for the AVX2 path: the same filter a lane, in the narrower registers' encoding.
-struct SvfPairLanes
-{
-    __m128 s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps();
-
-    VORN_SPRING_AVX2 __attribute__ ((always_inline)) inline void tick (__m128 g, __m128 gPlusK, __m128 norm, __m128 x,
-                                                                        __m128& high, __m128& low) noexcept
-    {
-        const __m128 hp = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (gPlusK, s1)), s2), norm);
-        const __m128 bp = _mm_add_ps (_mm_mul_ps (g, hp), s1);
-        const __m128 lp = _mm_add_ps (_mm_mul_ps (g, bp), s2);
-        s1 = _mm_add_ps (bp, _mm_mul_ps (g, hp));
-        s2 = _mm_add_ps (lp, _mm_mul_ps (g, bp));
-        high = hp;
-        low = lp;
-    }
-};
-
 // driveTanh for eight lanes, the same operations in the same order.
 VORN_SPRING_AVX2 inline __m256 eightDriveTanh (__m256 x) noexcept
 {
