@@ -787,6 +787,74 @@ VORN_SPRING_WIDE inline __m512 twiceSoftClip (__m512 x) noexcept
     return _mm512_mul_ps (_mm512_set1_ps (2.0f), y);
 }
 
+// Each spring's glide, four lanes, for both whole-chunk paths: a spring renews its target at
+// renewAt (a sample of this chunk or later), in the order of the springs within a sample, as the
+// random numbers fall. Plain SSE, inlined into each path.
+template <typename Lines>
+struct WanderGlides
+{
+    static constexpr size_t lines = std::tuple_size_v<Lines>;
+    static_assert (lines == 4, "the glides are one SSE register");
+
+    __attribute__ ((always_inline)) explicit WanderGlides (const Lines& springs) noexcept
+    {
+        for (size_t k = 0; k < lines; ++k)
+        {
+            offsets[k] = springs[k].wanderOffset;
+            steps[k] = springs[k].wanderStep;
+            const int left = springs[k].wanderCountdown;
+            renewAt[k] = left < 2 ? 0 : left - 1;
+        }
+        nextRenewal = *std::min_element (renewAt, renewAt + lines);
+        offset = _mm_load_ps (offsets);
+        step = _mm_load_ps (steps);
+    }
+
+    // The glides at sample c of the chunk, the targets due there renewed first.
+    template <typename Random>
+    __attribute__ ((always_inline)) __m128 at (int c, double rate, Random&& nextRandom) noexcept
+    {
+        if (c == nextRenewal)
+        {
+            _mm_store_ps (offsets, offset);
+            _mm_store_ps (steps, step);
+            for (size_t k = 0; k < lines; ++k)
+            {
+                if (renewAt[k] != c)
+                    continue;
+                const double u = nextRandom();
+                const int span = std::max (1, (int) ((0.05 + 0.12 * u) * rate));
+                const double u2 = nextRandom();
+                const float target = (float) ((2.0 * u2 - 1.0) * 0.00008 * rate);
+                steps[k] = (target - offsets[k]) / (float) span;
+                renewAt[k] = c + span;
+            }
+            nextRenewal = *std::min_element (renewAt, renewAt + lines);
+            step = _mm_load_ps (steps);
+        }
+        offset = _mm_add_ps (offset, step);
+        return offset;
+    }
+
+    // Hands the glides back to the springs after a chunk of `count` samples.
+    __attribute__ ((always_inline)) void keep (Lines& springs, int count) noexcept
+    {
+        _mm_store_ps (offsets, offset);
+        _mm_store_ps (steps, step);
+        for (size_t k = 0; k < lines; ++k)
+        {
+            springs[k].wanderOffset = offsets[k];
+            springs[k].wanderStep = steps[k];
+            springs[k].wanderCountdown = renewAt[k] - count + 1;
+        }
+    }
+
+    alignas (16) float offsets[lines], steps[lines];
+    int renewAt[lines];
+    int nextRenewal;
+    __m128 offset, step;
+};
+
 } // namespace
 
 // Kept from packing the filters' states into one register, which puts shuffles on the recursion.
@@ -803,19 +871,7 @@ VORN_SPRING_WIDE __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
     const int preLength = (int) preDelay.size();
     int preWrite = preDelayWrite;
 
-    // Each spring's glide, four lanes; a spring renews its target at renewAt (a sample of this chunk
-    // or later), in the order of the springs within a sample, as the random numbers fall.
-    alignas (16) float offsets[springLines], steps[springLines];
-    int renewAt[springLines];
-    for (size_t k = 0; k < springs.size(); ++k)
-    {
-        offsets[k] = springs[k].wanderOffset;
-        steps[k] = springs[k].wanderStep;
-        const int left = springs[k].wanderCountdown;
-        renewAt[k] = left < 2 ? 0 : left - 1;
-    }
-    int nextRenewal = *std::min_element (renewAt, renewAt + springLines);
-    __m128 offset = _mm_load_ps (offsets), step = _mm_load_ps (steps);
+    WanderGlides glides (springs);
 
     for (int c = 0; c < count; ++c)
     {
@@ -835,39 +891,13 @@ VORN_SPRING_WIDE __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
 
         chunk.drive[c] = 1.6f * input.run (high, low, y);
 
-        if (c == nextRenewal)
-        {
-            _mm_store_ps (offsets, offset);
-            _mm_store_ps (steps, step);
-            for (int k = 0; k < springLines; ++k)
-            {
-                if (renewAt[k] != c)
-                    continue;
-                const double u = nextRandom();
-                const int span = std::max (1, (int) ((0.05 + 0.12 * u) * rate));
-                const double u2 = nextRandom();
-                const float target = (float) ((2.0 * u2 - 1.0) * 0.00008 * rate);
-                steps[k] = (target - offsets[k]) / (float) span;
-                renewAt[k] = c + span;
-            }
-            nextRenewal = *std::min_element (renewAt, renewAt + springLines);
-            step = _mm_load_ps (steps);
-        }
-        offset = _mm_add_ps (offset, step);
-        _mm_store_ps (chunk.wander[c], offset);
+        _mm_store_ps (chunk.wander[c], glides.at (c, rate, [this] { return nextRandom(); }));
     }
 
     springInput = input;
     smoothedSize = size;
     preDelayWrite = preWrite;
-    _mm_store_ps (offsets, offset);
-    _mm_store_ps (steps, step);
-    for (size_t k = 0; k < springs.size(); ++k)
-    {
-        springs[k].wanderOffset = offsets[k];
-        springs[k].wanderStep = steps[k];
-        springs[k].wanderCountdown = renewAt[k] - count + 1;
-    }
+    glides.keep (springs, count);
 
     // The rest of a last group of sixteen drives nothing and taps the nearest sample.
     const int padded = (count + 15) & ~15;
@@ -1437,19 +1467,7 @@ VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
     const int preLength = (int) preDelay.size();
     int preWrite = preDelayWrite;
 
-    // Each spring's glide, four lanes; a spring renews its target at renewAt (a sample of this chunk
-    // or later), in the order of the springs within a sample, as the random numbers fall.
-    alignas (16) float offsets[springLines], steps[springLines];
-    int renewAt[springLines];
-    for (size_t k = 0; k < springs.size(); ++k)
-    {
-        offsets[k] = springs[k].wanderOffset;
-        steps[k] = springs[k].wanderStep;
-        const int left = springs[k].wanderCountdown;
-        renewAt[k] = left < 2 ? 0 : left - 1;
-    }
-    int nextRenewal = *std::min_element (renewAt, renewAt + springLines);
-    __m128 offset = _mm_load_ps (offsets), step = _mm_load_ps (steps);
+    WanderGlides glides (springs);
 
     for (int c = 0; c < count; ++c)
     {
@@ -1469,26 +1487,7 @@ VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
 
         filterStep (c, y, c >= 2);
 
-        if (c == nextRenewal)
-        {
-            _mm_store_ps (offsets, offset);
-            _mm_store_ps (steps, step);
-            for (int k = 0; k < springLines; ++k)
-            {
-                if (renewAt[k] != c)
-                    continue;
-                const double u = nextRandom();
-                const int span = std::max (1, (int) ((0.05 + 0.12 * u) * rate));
-                const double u2 = nextRandom();
-                const float target = (float) ((2.0 * u2 - 1.0) * 0.00008 * rate);
-                steps[k] = (target - offsets[k]) / (float) span;
-                renewAt[k] = c + span;
-            }
-            nextRenewal = *std::min_element (renewAt, renewAt + springLines);
-            step = _mm_load_ps (steps);
-        }
-        offset = _mm_add_ps (offset, step);
-        _mm_store_ps (chunk.wander[c], offset);
+        _mm_store_ps (chunk.wander[c], glides.at (c, rate, [this] { return nextRandom(); }));
     }
 
     for (int t = count; t < count + 2; ++t)
@@ -1502,14 +1501,7 @@ VORN_SPRING_AVX2 __attribute__ ((optimize ("no-tree-slp-vectorize"))) void Space
     }
     smoothedSize = size;
     preDelayWrite = preWrite;
-    _mm_store_ps (offsets, offset);
-    _mm_store_ps (steps, step);
-    for (size_t k = 0; k < springs.size(); ++k)
-    {
-        springs[k].wanderOffset = offsets[k];
-        springs[k].wanderStep = steps[k];
-        springs[k].wanderCountdown = renewAt[k] - count + 1;
-    }
+    glides.keep (springs, count);
 
 
     // The rest of a last group of eight drives nothing and taps the nearest sample.
