@@ -216,8 +216,8 @@ private:
     mutable std::array<Outlines, Engine::kNumSlots> outlines;
     const Outlines& outlinesOf (int row, const ThreadGeometry&, float scale) const;
     FixedLayer ground { true };
-    // The sun, the light and the threads, over the specks and under the drops: a quiet tick lays
-    // them down in its places from the picture the last paint drew, with the face it showed.
+    // The sun, the light and the threads, over the specks and under the drops: drawn into a
+    // picture once for each face the view shows, and laid down from it at every paint.
     FixedLayer between;
     std::uint64_t betweenKey = 0;
     std::optional<Face> betweenFace;

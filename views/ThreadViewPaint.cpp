@@ -116,12 +116,12 @@ void ThreadView::paint (juce::Graphics& g)
     const auto geo = geometry();
     for (int i = 0; i < kSpecks; ++i)
         specks[(size_t) i] = speckAt (i, geo);
-    // What lies between the specks and the drops is drawn anew for every paint but the places of
-    // a quiet tick, which lay down the picture the last paint drew.
+    // What lies between the specks and the drops is drawn anew only when the face it shows has
+    // changed; every other paint lays down the picture drawn for that face.
     if (layered (g, geo))
     {
         auto face = currentFace();
-        if (moved.isEmpty() || ! betweenFace.has_value() || ! betweenFace->sameAs (face))
+        if (! betweenFace.has_value() || ! betweenFace->sameAs (face))
         {
             ++betweenKey;
             betweenFace = std::move (face);
