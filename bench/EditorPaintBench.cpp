@@ -36,13 +36,15 @@ struct OpenEditor
 };
 
 // The editor on INIT with its audio running at 48 kHz in 256-sample blocks, drops already
-// forming on the factory thread.
+// forming on the factory thread. Its clock goes on 33 ms a tick, as the timer's does, so the
+// specks fall as far between ticks as in the application.
 struct IdlingEditor : OpenEditor
 {
     IdlingEditor()
     {
         editor->setSize (1000, 864);
         editor->showing = [] { return true; };
+        editor->clock = [this] { return ms; };
         processor.prepareToPlay (48000.0, 256);
         for (int i = 0; i < 400; ++i)
             block();
@@ -53,8 +55,19 @@ struct IdlingEditor : OpenEditor
     {
         buffer.clear();
         processor.processBlock (buffer, midi);
+        processor.lastAudioMs.store (ms);
     }
 
+    // The audio of one tick, untimed, and the clock moved on to the tick.
+    void between (benchmark::State& state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < 6; ++i)
+            block();
+        ms += 33;
+    }
+
+    std::uint32_t ms = 1000;
     juce::AudioBuffer<float> buffer { 2, 256 };
     juce::MidiBuffer midi;
 };
@@ -115,9 +128,7 @@ void EditorTickDirtyPaint (benchmark::State& state)
     dirty.add ({ 222, 476, 402, 30 });
     for (auto _ : state)
     {
-        state.PauseTiming();
-        for (int i = 0; i < 6; ++i)
-            idling.block();
+        idling.between (state);
         state.ResumeTiming();
         e.tick();
         juce::Graphics g (image);
@@ -139,16 +150,17 @@ void EditorTickAskedPaint (benchmark::State& state)
     e.setVisible (true);
     juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
     for (int i = 0; i < 3; ++i)
+    {
+        idling.ms += 33;
         e.tick();
+    }
     {
         juce::Graphics g (image);
         e.paintEntireComponent (g, true);
     }
     for (auto _ : state)
     {
-        state.PauseTiming();
-        for (int i = 0; i < 6; ++i)
-            idling.block();
+        idling.between (state);
         asked->areas.clear();
         state.ResumeTiming();
         e.tick();

@@ -109,6 +109,8 @@ void VornTessivaEditor::followRecording()
 
 void VornTessivaEditor::markHeard (std::uint32_t now)
 {
+    // Made once: a name spelled out is looked up in the framework's pool of names, under its lock.
+    static const juce::Identifier mark ("heard");
     const bool alive = now - proc.lastAudioMs.load() < 400u;
     auto shownOf = [this] (int r) { return proc.shown[(size_t) r].load(); };
     auto rawOf = [this] (int r) { return proc.raw[(size_t) r]->load(); };
@@ -116,17 +118,17 @@ void VornTessivaEditor::markHeard (std::uint32_t now)
     for (auto& [slider, r] : knobList)
     {
         auto* p = proc.params[(size_t) r];
-        const auto& old = slider->getProperties()["heard"];
+        const auto& old = slider->getProperties()[mark];
         const double heard = p->convertTo0to1 (shownOf (r));
         const bool present = alive && std::abs (heard - p->getValue()) > 0.004;
         if (! present && ! old.isVoid())
         {
-            slider->getProperties().remove ("heard");
+            slider->getProperties().remove (mark);
             slider->repaint();
         }
         else if (present && (old.isVoid() || std::abs ((double) old - heard) > 0.0015))
         {
-            slider->getProperties().set ("heard", heard);
+            slider->getProperties().set (mark, heard);
             slider->repaint();
         }
     }
@@ -135,15 +137,15 @@ void VornTessivaEditor::markHeard (std::uint32_t now)
     {
         const bool shownOn = shownOf (r) >= 0.5f;
         const bool present = alive && shownOn != (rawOf (r) >= 0.5f);
-        const bool had = button->getProperties().contains ("heard");
+        const bool had = button->getProperties().contains (mark);
         if (present && ! had)
         {
-            button->getProperties().set ("heard", shownOn);
+            button->getProperties().set (mark, shownOn);
             button->repaint();
         }
         else if (! present && had)
         {
-            button->getProperties().remove ("heard");
+            button->getProperties().remove (mark);
             button->repaint();
         }
     }
@@ -161,10 +163,10 @@ void VornTessivaEditor::markHeard (std::uint32_t now)
         for (auto* child : box->getChildren())
             if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
                 break;
-        const bool wasHeard = (bool) box->getProperties().getWithDefault ("heard", false);
+        const bool wasHeard = (bool) box->getProperties().getWithDefault (mark, false);
         if (wasHeard != heard || (label != nullptr && label->getText() != text))
         {
-            box->getProperties().set ("heard", heard);
+            box->getProperties().set (mark, heard);
             if (label != nullptr)
                 label->setText (text, juce::dontSendNotification);
             box->repaint();

@@ -50,7 +50,14 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
     };
     callLater = [] (int ms, std::function<void()> call) { juce::Timer::callAfterDelay (ms, std::move (call)); };
 
-    showing = [this] { return isShowing(); };
+    // Whether the window is minimised is a question to the display server and back: asked every
+    // eighth tick, a quarter of a second at most behind.
+    showing = [this, ticks = 0, shown = true] () mutable
+    {
+        if (ticks++ % 8 == 0)
+            shown = isShowing();
+        return shown;
+    };
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
 

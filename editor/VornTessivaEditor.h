@@ -362,7 +362,7 @@ private:
     std::array<int, 3> shownCounts { -1, -1, -1 };
     std::pair<float, bool> shownMeter { -1.0f, false };
     ThreadNames shownNames { true, {}, {} };
-    juce::String shownStrip;
+    vorn::tessiva::ui::VaivenStrip::Face shownStrip;
     bool wasOnScreen = false;
     std::optional<std::uint32_t> firstTickMs;
     bool audioMissing = false, audioHeard = false;

@@ -130,6 +130,9 @@ private:
     static bool isSoundFile (const juce::String& path);
 
     void paintAll (juce::Graphics&, const ThreadGeometry&, const ViewLook&);
+    // Whether what lies between the specks and the drops is laid down from its picture.
+    bool layered (const juce::Graphics&, const ThreadGeometry&) const;
+    void paintBetween (juce::Graphics&, const ThreadGeometry&, const ViewLook&);
     bool mayPaint (juce::Rectangle<float> area) const
     {
         const auto reach = area.getSmallestIntegerContainer().expanded (1);
@@ -186,6 +189,9 @@ private:
     // What the ticks since the last paint asked to repaint, in rectangles that do not overlap.
     juce::RectangleList<int> moved;
     static constexpr int kSpecks = 40;
+    // The screen's pixels to one of the view's, as the last tick found it: specks stand on
+    // half-pixel steps of the screen.
+    float speckScale = 1.0f;
     std::array<std::pair<juce::Rectangle<float>, juce::Rectangle<int>>, kSpecks> shownSpecks {};
     std::vector<std::pair<Engine::Snapshot::Drop, juce::Rectangle<int>>> shownDrops;
 
@@ -210,6 +216,11 @@ private:
     mutable std::array<Outlines, Engine::kNumSlots> outlines;
     const Outlines& outlinesOf (int row, const ThreadGeometry&, float scale) const;
     FixedLayer ground { true };
+    // The sun, the light and the threads, over the specks and under the drops: drawn into a
+    // picture once for each face the view shows, and laid down from it at every paint.
+    FixedLayer between;
+    std::uint64_t betweenKey = 0;
+    std::optional<Face> betweenFace;
     // The caption, the hint line, the notice and the five names, kept laid out.
     mutable std::array<lines::Kept, 3 + Engine::kNumSlots> texts;
 

@@ -68,6 +68,7 @@ ThreadView::Face ThreadView::currentFace() const
 
 void ThreadView::repaintMoved()
 {
+    speckScale = juce::jmax (1.0f, getApproximateScaleFactorForComponent (this));
     const auto geo = geometry();
     auto face = currentFace();
     // The live strand follows the input at every tick.
@@ -77,7 +78,7 @@ void ThreadView::repaintMoved()
     std::vector<juce::Rectangle<int>> areas;
     for (int i = 0; i < kSpecks; ++i)
     {
-        // Any move shows: its soft edge is drawn to a 256th of a pixel.
+        // Specks stand on half-pixel steps of the screen, so a move that would not show asks nothing.
         const auto speck = speckAt (i, geo);
         const auto at = speck.getSmallestIntegerContainer().expanded (1);
         auto& was = shownSpecks[(size_t) i];

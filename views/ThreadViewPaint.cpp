@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorn::tessiva::ui
 {
@@ -115,6 +116,17 @@ void ThreadView::paint (juce::Graphics& g)
     const auto geo = geometry();
     for (int i = 0; i < kSpecks; ++i)
         specks[(size_t) i] = speckAt (i, geo);
+    // What lies between the specks and the drops is drawn anew only when the face it shows has
+    // changed; every other paint lays down the picture drawn for that face.
+    if (layered (g, geo))
+    {
+        auto face = currentFace();
+        if (! betweenFace.has_value() || ! betweenFace->sameAs (face))
+        {
+            ++betweenKey;
+            betweenFace = std::move (face);
+        }
+    }
     // The small places a quiet tick dirtied are painted one by one, each under a clip of its own:
     // under their whole scattered list every shape would be cut to all of them at once. What
     // else is to be painted (the right columns among it) is painted last, in one go. The view
@@ -122,14 +134,10 @@ void ThreadView::paint (juce::Graphics& g)
     // scales than 1 a place's edges fall between pixels, so the view is painted in one go.
     if (! moved.isEmpty() && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
     {
-        const auto columns = rightColumns();
         for (const auto& area : moved)
         {
             const juce::Graphics::ScopedSaveState clip (g);
-            juce::RectangleList<int> reach (area);
-            for (const auto& c : columns)
-                reach.add (c.getIntersection (c.withY (area.getY()).withHeight (area.getHeight())));
-            if (g.reduceClipRegion (reach))
+            if (g.reduceClipRegion (area))
             {
                 place = area;
                 paintAll (g, geo, look);
@@ -172,28 +180,56 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
         const juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
         paintSpecks (g, geo, look);
-        paintSun (g, look);
-        paintLight (g, geo, look);
-        if (geo.live)
+        if (layered (g, geo))
         {
-            paintThread (g, geo, look, 0);
-            paintLiveEnds (g, geo, look);
+            // Drawn whole into its picture, whatever this paint may reach.
+            const auto reach = std::exchange (within, getLocalBounds());
+            const auto cut = std::exchange (clipped, nullptr);
+            const auto at = std::exchange (place, std::nullopt);
+            between.draw (g, getWidth(), getHeight(), betweenKey, [&] (juce::Graphics& picture) {
+                picture.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
+                paintBetween (picture, geo, look);
+            }, at.value_or (juce::Rectangle<int>()));
+            within = reach;
+            clipped = cut;
+            place = at;
         }
         else
-        {
-            for (int i = 0; i < Engine::kNumSlots; ++i)
-            {
-                paintThread (g, geo, look, i);
-                paintRowMarks (g, geo, look, i);
-            }
-        }
-        // The bracket lies over the ropes, and the drops hang over everything on the threads.
-        paintSizeBracket (g, geo, look);
+            paintBetween (g, geo, look);
+        // The drops hang over everything on the threads.
         paintDrops (g, geo, look);
     }
 
     paintTexts (g, geo, look);
     clipped = nullptr;
+}
+
+bool ThreadView::layered (const juce::Graphics& g, const ThreadGeometry& geo) const
+{
+    // The live strand follows the input at every tick; at other scales than 1 a picture laid
+    // down between pixels would blur.
+    return paintBehind != nullptr && ! geo.live && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+}
+
+// The sun, the light, the threads with their names and levels, and the SIZE bracket over them.
+void ThreadView::paintBetween (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look)
+{
+    paintSun (g, look);
+    paintLight (g, geo, look);
+    if (geo.live)
+    {
+        paintThread (g, geo, look, 0);
+        paintLiveEnds (g, geo, look);
+    }
+    else
+    {
+        for (int i = 0; i < Engine::kNumSlots; ++i)
+        {
+            paintThread (g, geo, look, i);
+            paintRowMarks (g, geo, look, i);
+        }
+    }
+    paintSizeBracket (g, geo, look);
 }
 
 // The frame and the sky's tint: only the skin and the size change them.
@@ -233,7 +269,10 @@ juce::Rectangle<float> ThreadView::speckAt (int i, const ThreadGeometry& geo) co
     const float x = 2.0f + hash (s) * geo.w;
     const float fall = (2.0f + 4.0f * hash (s + 0x4fa9d65eu)) * clock * (1.0f - frost);
     const float y = 2.0f + std::fmod (hash (s + 0x27d4eb2fu) * geo.h + fall, geo.h);
-    return { x, y, 1.3f, 1.3f };
+    // A faint speck a pixel and a third wide shows no move finer than half a pixel of the screen;
+    // held on those steps, it asks to be painted anew a few times a second instead of every tick.
+    const float step = 0.5f / speckScale;
+    return { x, 2.0f + std::floor ((y - 2.0f) / step) * step, 1.3f, 1.3f };
 }
 
 void ThreadView::paintSun (juce::Graphics& g, const ViewLook& look) const

@@ -43,8 +43,15 @@ public:
     bool ferryDrag = false;
     bool puckDrag = false;
 
-    // Everything the painting reads, as one text: while it stays the same, so does the picture.
-    juce::String face() const;
+    // Everything the painting reads: while it stays the same, so does the picture.
+    struct Face
+    {
+        std::array<float, 14> values {};
+        juce::String shores;
+        bool operator== (const Face& o) const { return values == o.values && shores == o.shores; }
+        bool operator!= (const Face& o) const { return ! operator== (o); }
+    };
+    Face face() const;
 
 private:
     bool padMode() const;

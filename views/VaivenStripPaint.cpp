@@ -19,18 +19,20 @@ juce::String letterOf (int shore)
 
 } // namespace
 
-juce::String VaivenStrip::face() const
+VaivenStrip::Face VaivenStrip::face() const
 {
-    juce::String f;
-    f << (int) currentSkin() << ' ' << getWidth() << ' ' << getHeight();
+    Face f;
+    size_t n = 0;
+    for (const float v : { (float) currentSkin(), (float) getWidth(), (float) getHeight() })
+        f.values[n++] = v;
     for (const int r : { row::vaivenOn, row::vaivenPad, row::vaivenRoute, row::vaivenPos, row::vaivenPadX,
                          row::vaivenPadY, row::vaivenTide, row::vaivenTideShape })
-        f << ' ' << raw (r);
-    f << ' ' << processor.ferry.shownPos.load (std::memory_order_relaxed) << ' '
-      << processor.ferry.shownPad[0].load (std::memory_order_relaxed) << ' '
-      << processor.ferry.shownPad[1].load (std::memory_order_relaxed);
+        f.values[n++] = raw (r);
+    f.values[n++] = processor.ferry.shownPos.load (std::memory_order_relaxed);
+    f.values[n++] = processor.ferry.shownPad[0].load (std::memory_order_relaxed);
+    f.values[n++] = processor.ferry.shownPad[1].load (std::memory_order_relaxed);
     for (int k = 1; k < (int) processor.shores.size(); ++k)
-        f << '|' << (holds (k) ? processor.shores[(size_t) k]->name : juce::String ("-"));
+        f.shores << '|' << (holds (k) ? processor.shores[(size_t) k]->name : juce::String ("-"));
     return f;
 }
 

@@ -335,9 +335,15 @@ struct AskedAreas : juce::CachedComponentImage
 {
     juce::RectangleList<int> areas;
     bool whole = false;
+    int places = 0;   // asks, the view's right-hand columns aside
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override { whole = true; return true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        places += area.getWidth() > 1;
+        return true;
+    }
     void releaseResources() override {}
 };
 } // namespace
@@ -406,5 +412,78 @@ TEST_F (ThreadViewPaintTest, AQuietTickRepaintsOnlyWhereSpecksAndDropsMovedAndMa
         c.change();
         view.repaintMoved();
         EXPECT_TRUE (asked->whole) << c.what;
+    }
+}
+
+// Specks fall a fraction of a pixel a tick and stand on half-pixel steps of the screen: a tick
+// asks again only for the specks that came to a new step, a quarter of them or so.
+TEST_F (ThreadViewPaintTest, FallingSpecksAskForARepaintOnlyWhenTheyReachANewHalfPixel)
+{
+    view.samples[0] = swellingSound ("TIRSA (FACTORY THREAD)", 0.0f);
+    view.setPaintBehind ([] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff202830)); });
+    auto* asked = new AskedAreas();
+    view.setCachedComponentImage (asked);
+    view.setVisible (true);
+    view.snapshot = soundingBlock (false, 0.0f);
+    view.snapshot.dropCount = 0;
+    view.clock = 2.0f;
+    view.repaintMoved();
+
+    asked->places = 0;
+    asked->whole = false;
+    for (int tick = 0; tick < 30; ++tick)
+    {
+        view.clock += 0.033f;
+        view.repaintMoved();
+    }
+    EXPECT_FALSE (asked->whole);
+    // 40 specks falling 2 to 6 px a second reach about ten new half-pixels a tick.
+    EXPECT_LT (asked->places, 30 * 20);
+    EXPECT_GT (asked->places, 30 * 4);
+}
+
+// The threads, the sun and the light are laid down from a picture a paint drew. A paint that
+// comes after a change and a quiet tick on top of it (two ticks between paints, as on a busy
+// machine) draws them anew: it shows what a view that never painted before shows.
+TEST_F (ThreadViewPaintTest, APaintAfterAChangeAndAQuietTickShowsTheChange)
+{
+    const auto behind = [] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff202830)); };
+    view.samples[0] = swellingSound ("TIRSA (FACTORY THREAD)", 0.0f);
+    view.setPaintBehind (behind);
+    view.setCachedComponentImage (new AskedAreas());
+    view.setVisible (true);
+    view.snapshot = soundingBlock (false, 0.0f);
+    view.snapshot.dropCount = 3;
+    view.clock = 2.0f;
+    view.repaintMoved();
+    render (view);
+
+    struct Case { const char* what; std::function<void()> change; };
+    const Case cases[] {
+        { "a level", [&] { setRaw (processor, row::threadLevel (0), 0.3f); } },
+        { "the light", [&] { view.snapshot.playPosition = 0.7f; } },
+        { "a sound", [&] { view.samples[2] = swellingSound ("choir", 2.6f); } },
+        { "COLOR", [&] { setRaw (processor, row::colorOn, 1.0f); } },
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        view.repaintMoved();
+        view.clock += 0.2f;
+        view.repaintMoved();
+
+        ThreadView fresh { processor };
+        fresh.setSize (view.getWidth(), view.getHeight());
+        fresh.caption = view.caption;
+        fresh.setPaintBehind (behind);
+        fresh.samples = view.samples;
+        fresh.snapshot = view.snapshot;
+        fresh.clock = view.clock;
+        const auto shown = render (view), expected = render (fresh);
+        int differing = 0;
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+                differing += shown.getPixelAt (x, y) != expected.getPixelAt (x, y);
+        EXPECT_EQ (differing, 0) << c.what;
     }
 }
