@@ -346,6 +346,20 @@ struct AskedAreas : juce::CachedComponentImage
     }
     void releaseResources() override {}
 };
+
+// Behind the view's corners: a plain fill, as the canvas lays down.
+void paintBehind (juce::Graphics& g) { g.fillAll (juce::Colour (0xff202830)); }
+
+// The view on screen with the factory thread loaded and the canvas behind it, its repaints heard.
+AskedAreas& watchRepaints (ThreadView& view)
+{
+    view.samples[0] = swellingSound ("TIRSA (FACTORY THREAD)", 0.0f);
+    view.setPaintBehind (paintBehind);
+    auto* asked = new AskedAreas();
+    view.setCachedComponentImage (asked);
+    view.setVisible (true);
+    return *asked;
+}
 } // namespace
 
 // A quiet tick (specks falling, drops sounding, nothing else moving) asks for the places that
@@ -353,11 +367,7 @@ struct AskedAreas : juce::CachedComponentImage
 // whole paint gives.
 TEST_F (ThreadViewPaintTest, AQuietTickRepaintsOnlyWhereSpecksAndDropsMovedAndMatchesAWholePaint)
 {
-    view.samples[0] = swellingSound ("TIRSA (FACTORY THREAD)", 0.0f);
-    view.setPaintBehind ([] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff202830)); });
-    auto* asked = new AskedAreas();
-    view.setCachedComponentImage (asked);
-    view.setVisible (true);
+    auto* asked = &watchRepaints (view);
     auto block = soundingBlock (false, 0.0f);
     block.dropCount = 3;
     view.snapshot = block;
@@ -419,11 +429,7 @@ TEST_F (ThreadViewPaintTest, AQuietTickRepaintsOnlyWhereSpecksAndDropsMovedAndMa
 // asks again only for the specks that came to a new step, a quarter of them or so.
 TEST_F (ThreadViewPaintTest, FallingSpecksAskForARepaintOnlyWhenTheyReachANewHalfPixel)
 {
-    view.samples[0] = swellingSound ("TIRSA (FACTORY THREAD)", 0.0f);
-    view.setPaintBehind ([] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff202830)); });
-    auto* asked = new AskedAreas();
-    view.setCachedComponentImage (asked);
-    view.setVisible (true);
+    auto* asked = &watchRepaints (view);
     view.snapshot = soundingBlock (false, 0.0f);
     view.snapshot.dropCount = 0;
     view.clock = 2.0f;
@@ -447,11 +453,7 @@ TEST_F (ThreadViewPaintTest, FallingSpecksAskForARepaintOnlyWhenTheyReachANewHal
 // machine) draws them anew: it shows what a view that never painted before shows.
 TEST_F (ThreadViewPaintTest, APaintAfterAChangeAndAQuietTickShowsTheChange)
 {
-    const auto behind = [] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff202830)); };
-    view.samples[0] = swellingSound ("TIRSA (FACTORY THREAD)", 0.0f);
-    view.setPaintBehind (behind);
-    view.setCachedComponentImage (new AskedAreas());
-    view.setVisible (true);
+    watchRepaints (view);
     view.snapshot = soundingBlock (false, 0.0f);
     view.snapshot.dropCount = 3;
     view.clock = 2.0f;
@@ -475,7 +477,7 @@ TEST_F (ThreadViewPaintTest, APaintAfterAChangeAndAQuietTickShowsTheChange)
         ThreadView fresh { processor };
         fresh.setSize (view.getWidth(), view.getHeight());
         fresh.caption = view.caption;
-        fresh.setPaintBehind (behind);
+        fresh.setPaintBehind (paintBehind);
         fresh.samples = view.samples;
         fresh.snapshot = view.snapshot;
         fresh.clock = view.clock;
