@@ -68,7 +68,10 @@ ThreadView::Face ThreadView::currentFace() const
 
 void ThreadView::repaintMoved()
 {
-    speckScale = juce::jmax (1.0f, getApproximateScaleFactorForComponent (this));
+    // The window's own scale, and the canvas' within it.
+    const auto* peer = getPeer();
+    speckScale = juce::jmax (0.25f, getApproximateScaleFactorForComponent (this)
+                                        * (peer != nullptr ? (float) peer->getPlatformScaleFactor() : 1.0f));
     const auto geo = geometry();
     auto face = currentFace();
     // The live strand follows the input at every tick.
