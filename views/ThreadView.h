@@ -222,6 +222,11 @@ private:
     FixedLayer between;
     std::uint64_t betweenKey = 0;
     std::optional<Face> betweenFace;
+    // The face of the last paint, how many paints in a row showed a new one, and whether this
+    // paint draws what lies between directly (and the last one did, where it would have laid it down).
+    std::optional<Face> paintedFace;
+    int changingPaints = 0;
+    bool direct = false, drewDirectly = false;
     // The caption, the hint line, the notice and the five names, kept laid out.
     mutable std::array<lines::Kept, 3 + Engine::kNumSlots> texts;
 

@@ -117,15 +117,20 @@ void ThreadView::paint (juce::Graphics& g)
     for (int i = 0; i < kSpecks; ++i)
         specks[(size_t) i] = speckAt (i, geo);
     // What lies between the specks and the drops is drawn anew only when the face it shows has
-    // changed; every other paint lays down the picture drawn for that face.
-    if (layered (geo))
+    // changed; every other paint lays down the picture drawn for that face. While the face
+    // changes from paint to paint (the light moving, a knob turned) a picture would serve one
+    // paint only, so the view is painted directly, and the next quiet tick repaints it whole.
+    auto face = currentFace();
+    changingPaints = paintedFace.has_value() && paintedFace->sameAs (face) ? 0 : changingPaints + 1;
+    paintedFace = face;
+    direct = changingPaints >= 2;
+    drewDirectly = direct && paintBehind != nullptr && ! geo.live;
+    if (! layered (geo))
+        betweenFace.reset();
+    else if (! betweenFace.has_value() || ! betweenFace->sameAs (face))
     {
-        auto face = currentFace();
-        if (! betweenFace.has_value() || ! betweenFace->sameAs (face))
-        {
-            ++betweenKey;
-            betweenFace = std::move (face);
-        }
+        ++betweenKey;
+        betweenFace = std::move (face);
     }
     // The small places a quiet tick dirtied are painted one by one, each under a clip of its own:
     // under their whole scattered list every shape would be cut to all of them at once. What
@@ -218,7 +223,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
 bool ThreadView::layered (const ThreadGeometry& geo) const
 {
     // The live strand follows the input at every tick.
-    return paintBehind != nullptr && ! geo.live;
+    return paintBehind != nullptr && ! geo.live && ! direct;
 }
 
 // The sun, the light, the threads with their names and levels, and the SIZE bracket over them.

@@ -546,6 +546,32 @@ TEST_F (ThreadViewPaintTest, AtOtherScalesAQuietTicksPlacesStillGiveAWholePaint)
     }
 }
 
+// While the face changes from paint to paint (the light moving) the threads are drawn directly;
+// the first quiet tick after that repaints the view whole, so its places never lay a picture
+// down next to threads drawn without one, and the ticks after it ask for places again.
+TEST_F (ThreadViewPaintTest, AfterThreadsDrawnDirectlyTheFirstQuietTickRepaintsWhole)
+{
+    auto& asked = watchRepaints (view);
+    view.snapshot = soundingBlock (false, 0.0f);
+    view.snapshot.dropCount = 3;
+    view.clock = 2.0f;
+    for (int paint = 0; paint < 3; ++paint)
+    {
+        view.snapshot.playPosition = 0.3f + 0.05f * (float) paint;
+        view.repaintMoved();
+        render (view);
+    }
+    const bool expected[] { true, false, false };
+    for (const bool whole : expected)
+    {
+        asked.whole = false;
+        view.clock += 0.2f;
+        view.repaintMoved();
+        EXPECT_EQ (asked.whole, whole);
+        render (view);
+    }
+}
+
 // The threads, the sun and the light are laid down from a picture a paint drew. A paint that
 // comes after a change and a quiet tick on top of it (two ticks between paints, as on a busy
 // machine) draws them anew: it shows what a view that never painted before shows.
@@ -577,6 +603,7 @@ TEST_F (ThreadViewPaintTest, APaintAfterAChangeAndAQuietTickShowsTheChange)
     };
     for (const auto& c : cases)
     {
+        render (view);   // a paint of the same face: the next one, of a new face, draws its picture
         c.change();
         view.repaintMoved();
         view.clock += 0.2f;
