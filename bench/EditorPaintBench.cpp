@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
@@ -58,13 +59,17 @@ struct IdlingEditor : OpenEditor
         processor.lastAudioMs.store (ms);
     }
 
-    // The audio of one tick, untimed, and the clock moved on to the tick.
-    void between (benchmark::State& state)
+    // The audio of one tick, untimed (and before it what else is given), and the clock moved
+    // on to the tick.
+    void between (benchmark::State& state, const std::function<void()>& first = {})
     {
         state.PauseTiming();
+        if (first)
+            first();
         for (int i = 0; i < 6; ++i)
             block();
         ms += 33;
+        state.ResumeTiming();
     }
 
     std::uint32_t ms = 1000;
@@ -129,7 +134,6 @@ void EditorTickDirtyPaint (benchmark::State& state)
     for (auto _ : state)
     {
         idling.between (state);
-        state.ResumeTiming();
         e.tick();
         juce::Graphics g (image);
         g.reduceClipRegion (dirty);
@@ -162,7 +166,6 @@ void EditorTickAskedPaint (benchmark::State& state)
     {
         idling.between (state);
         asked->areas.clear();
-        state.ResumeTiming();
         e.tick();
         juce::Graphics g (image);
         if (g.reduceClipRegion (asked->areas))
@@ -171,6 +174,31 @@ void EditorTickAskedPaint (benchmark::State& state)
     }
 }
 BENCHMARK (EditorTickAskedPaint)->Unit (benchmark::kMillisecond);
+
+// A tick while the light moves (POSITION turned between ticks), so the thread view shows a new
+// face at every tick and is painted whole, as while a musician plays.
+void EditorTickMovingLight (benchmark::State& state)
+{
+    IdlingEditor idling;
+    auto& e = *idling.editor;
+    auto* asked = new AskedAreas();
+    e.setCachedComponentImage (asked);
+    e.setVisible (true);
+    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    auto* position = idling.processor.params[(size_t) vorn::tessiva::row::position];
+    int step = 0;
+    for (auto _ : state)
+    {
+        idling.between (state, [&] { position->setValueNotifyingHost ((float) (++step % 40) / 40.0f); });
+        asked->areas.clear();
+        e.tick();
+        juce::Graphics g (image);
+        if (g.reduceClipRegion (asked->areas))
+            e.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 200));
+    }
+}
+BENCHMARK (EditorTickMovingLight)->Unit (benchmark::kMillisecond);
 
 // One timer tick with the repaints it asks for.
 void EditorTick (benchmark::State& state)

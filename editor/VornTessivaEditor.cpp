@@ -52,7 +52,7 @@ VornTessivaEditor::VornTessivaEditor (VornTessivaProcessor& p)
 
     // Whether the window is minimised is a question to the display server and back: asked every
     // eighth tick, a quarter of a second at most behind.
-    showing = [this, ticks = 0, shown = true] () mutable
+    showing = [this, ticks = 0u, shown = true] () mutable
     {
         if (ticks++ % 8 == 0)
             shown = isShowing();

@@ -21,8 +21,11 @@ public:
     // Lays the layer over (0, 0, width, height) of `g`, drawing it anew with `paint` first when
     // the key or the scale differs from the last drawing's.
     // `only`, when not empty, limits the laying down to that area (where the caller needs it).
+    // `origin` is where (0, 0) of `g` lies in a parent whose corner falls on a whole pixel of the
+    // screen: at other scales than 1 the picture is drawn on the screen's pixels from there.
     void draw (juce::Graphics& g, int width, int height, std::uint64_t key,
-               const std::function<void (juce::Graphics&)>& paint, juce::Rectangle<int> only = {});
+               const std::function<void (juce::Graphics&)>& paint, juce::Rectangle<int> only = {},
+               juce::Point<int> origin = {});
     void forget() noexcept { image = {}; }
     // How many times the picture was drawn (a measure for tests and benchmarks).
     int drawings() const noexcept { return count; }
@@ -31,6 +34,8 @@ private:
     bool opaque = false;
     juce::Image image;
     std::uint64_t imageKey = 0;
+    float imageScale = 0.0f;
+    juce::Point<int> imageAt;
     int count = 0;
 };
 

@@ -131,7 +131,7 @@ private:
 
     void paintAll (juce::Graphics&, const ThreadGeometry&, const ViewLook&);
     // Whether what lies between the specks and the drops is laid down from its picture.
-    bool layered (const juce::Graphics&, const ThreadGeometry&) const;
+    bool layered (const ThreadGeometry&) const;
     void paintBetween (juce::Graphics&, const ThreadGeometry&, const ViewLook&);
     bool mayPaint (juce::Rectangle<float> area) const
     {
@@ -217,10 +217,16 @@ private:
     const Outlines& outlinesOf (int row, const ThreadGeometry&, float scale) const;
     FixedLayer ground { true };
     // The sun, the light and the threads, over the specks and under the drops: drawn into a
-    // picture once for each face the view shows, and laid down from it at every paint.
+    // picture once for each face the view shows, and laid down from it at every paint (but in
+    // LIVE, and without a canvas behind the view).
     FixedLayer between;
     std::uint64_t betweenKey = 0;
     std::optional<Face> betweenFace;
+    // The face of the last paint, how many paints in a row showed a new one, and whether this
+    // paint draws what lies between directly (and the last one did, where it would have laid it down).
+    std::optional<Face> paintedFace;
+    int changingPaints = 0;
+    bool direct = false, drewDirectly = false;
     // The caption, the hint line, the notice and the five names, kept laid out.
     mutable std::array<lines::Kept, 3 + Engine::kNumSlots> texts;
 

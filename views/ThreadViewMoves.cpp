@@ -68,11 +68,15 @@ ThreadView::Face ThreadView::currentFace() const
 
 void ThreadView::repaintMoved()
 {
-    speckScale = juce::jmax (1.0f, getApproximateScaleFactorForComponent (this));
+    // The window's own scale, and the canvas' within it.
+    const auto* peer = getPeer();
+    speckScale = juce::jmax (0.25f, getApproximateScaleFactorForComponent (this)
+                                        * (peer != nullptr ? (float) peer->getPlatformScaleFactor() : 1.0f));
     const auto geo = geometry();
     auto face = currentFace();
-    // The live strand follows the input at every tick.
-    const bool whole = face.live || ! shownFace.has_value() || ! shownFace->sameAs (face);
+    // The live strand follows the input at every tick. After a paint that drew the threads
+    // directly the places would lay down a picture of another face, so that tick repaints whole.
+    const bool whole = face.live || ! shownFace.has_value() || ! shownFace->sameAs (face) || drewDirectly;
     shownFace = std::move (face);
 
     std::vector<juce::Rectangle<int>> areas;

@@ -117,27 +117,43 @@ void ThreadView::paint (juce::Graphics& g)
     for (int i = 0; i < kSpecks; ++i)
         specks[(size_t) i] = speckAt (i, geo);
     // What lies between the specks and the drops is drawn anew only when the face it shows has
-    // changed; every other paint lays down the picture drawn for that face.
-    if (layered (g, geo))
+    // changed; every other paint lays down the picture drawn for that face. While the face
+    // changes from paint to paint (the light moving, a knob turned) a picture would serve one
+    // paint only, so the view is painted directly, and the next quiet tick repaints it whole.
+    auto face = currentFace();
+    changingPaints = paintedFace.has_value() && paintedFace->sameAs (face) ? 0 : changingPaints + 1;
+    paintedFace = face;
+    direct = changingPaints >= 2;
+    drewDirectly = direct && paintBehind != nullptr && ! geo.live;
+    if (! layered (geo))
+        betweenFace.reset();
+    else if (! betweenFace.has_value() || ! betweenFace->sameAs (face))
     {
-        auto face = currentFace();
-        if (! betweenFace.has_value() || ! betweenFace->sameAs (face))
-        {
-            ++betweenKey;
-            betweenFace = std::move (face);
-        }
+        ++betweenKey;
+        betweenFace = std::move (face);
     }
     // The small places a quiet tick dirtied are painted one by one, each under a clip of its own:
     // under their whole scattered list every shape would be cut to all of them at once. What
     // else is to be painted (the right columns among it) is painted last, in one go. The view
-    // covers every pixel anew, so a pixel painted twice comes out as if painted once. At other
-    // scales than 1 a place's edges fall between pixels, so the view is painted in one go.
-    if (! moved.isEmpty() && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+    // covers every pixel anew, so a pixel painted twice comes out as if painted once.
+    if (! moved.isEmpty())
     {
-        for (const auto& area : moved)
+        const auto columns = rightColumns();
+        // At other scales than 1 a place's edges fall between the screen's pixels, and the window
+        // repaints the pixels they cross: a place is painted a screen's pixel wider all round, so
+        // nothing is left around it for the last paint, which would cut every shape to slivers.
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const int around = scale == 1.0f ? 0 : std::max (1, (int) std::ceil (1.0f / scale));
+        for (auto area : moved)
         {
+            area = area.expanded (around).getIntersection (getLocalBounds());
+            // With the columns in its rows the clip ends where a whole paint's does: a shape cut
+            // by a clip's right edge is drawn with a trace of what lies beyond in its last column.
             const juce::Graphics::ScopedSaveState clip (g);
-            if (g.reduceClipRegion (area))
+            juce::RectangleList<int> reach (area);
+            for (const auto& c : columns)
+                reach.add (c.getIntersection (c.withY (area.getY()).withHeight (area.getHeight())));
+            if (g.reduceClipRegion (reach))
             {
                 place = area;
                 paintAll (g, geo, look);
@@ -146,7 +162,7 @@ void ThreadView::paint (juce::Graphics& g)
         }
         const juce::Graphics::ScopedSaveState clip (g);
         for (const auto& area : moved)
-            g.excludeClipRegion (area);
+            g.excludeClipRegion (area.expanded (around));
         if (! g.isClipEmpty())
             paintAll (g, geo, look);
     }
@@ -162,13 +178,13 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
     within = place.value_or (painting);
     clipped = place ? nullptr : &g;
 
-    // Laid down whole pixel on whole pixel only at scale 1; at other scales the view's corner may
-    // fall between pixels, and a picture moved there would blur, so it is drawn directly.
-    if (paintBehind != nullptr && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+    // The pictures are drawn on the screen's pixels from where the view's corner falls on the
+    // canvas, so at any scale they are laid down whole pixel on whole pixel.
+    if (paintBehind != nullptr)
         ground.draw (g, getWidth(), getHeight(), (std::uint64_t) currentSkin(), [&] (juce::Graphics& picture) {
             paintBehind (picture);
             paintGround (picture, geo, look);
-        }, place.value_or (juce::Rectangle<int>()));
+        }, place.value_or (juce::Rectangle<int>()), getPosition());
     else
     {
         if (paintBehind != nullptr)
@@ -180,7 +196,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
         const juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
         paintSpecks (g, geo, look);
-        if (layered (g, geo))
+        if (layered (geo))
         {
             // Drawn whole into its picture, whatever this paint may reach.
             const auto reach = std::exchange (within, getLocalBounds());
@@ -189,7 +205,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
             between.draw (g, getWidth(), getHeight(), betweenKey, [&] (juce::Graphics& picture) {
                 picture.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
                 paintBetween (picture, geo, look);
-            }, at.value_or (juce::Rectangle<int>()));
+            }, at.value_or (juce::Rectangle<int>()), getPosition());
             within = reach;
             clipped = cut;
             place = at;
@@ -204,11 +220,10 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
     clipped = nullptr;
 }
 
-bool ThreadView::layered (const juce::Graphics& g, const ThreadGeometry& geo) const
+bool ThreadView::layered (const ThreadGeometry& geo) const
 {
-    // The live strand follows the input at every tick; at other scales than 1 a picture laid
-    // down between pixels would blur.
-    return paintBehind != nullptr && ! geo.live && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    // The live strand follows the input at every tick.
+    return paintBehind != nullptr && ! geo.live && ! direct;
 }
 
 // The sun, the light, the threads with their names and levels, and the SIZE bracket over them.

@@ -31,6 +31,7 @@ VaivenStrip::Face VaivenStrip::face() const
     f.values[n++] = processor.ferry.shownPos.load (std::memory_order_relaxed);
     f.values[n++] = processor.ferry.shownPad[0].load (std::memory_order_relaxed);
     f.values[n++] = processor.ferry.shownPad[1].load (std::memory_order_relaxed);
+    jassert (n == f.values.size());
     for (int k = 1; k < (int) processor.shores.size(); ++k)
         f.shores << '|' << (holds (k) ? processor.shores[(size_t) k]->name : juce::String ("-"));
     return f;

@@ -426,26 +426,150 @@ TEST_F (ThreadViewPaintTest, AQuietTickRepaintsOnlyWhereSpecksAndDropsMovedAndMa
 }
 
 // Specks fall a fraction of a pixel a tick and stand on half-pixel steps of the screen: a tick
-// asks again only for the specks that came to a new step, a quarter of them or so.
-TEST_F (ThreadViewPaintTest, FallingSpecksAskForARepaintOnlyWhenTheyReachANewHalfPixel)
+// asks again only for the specks that came to a new step, a quarter of them or so at scale 1,
+// twice as many where the canvas is drawn twice as large.
+TEST_F (ThreadViewPaintTest, FallingSpecksAskForARepaintOnlyWhenTheyReachANewHalfPixelOfTheScreen)
 {
-    auto* asked = &watchRepaints (view);
-    view.snapshot = soundingBlock (false, 0.0f);
-    view.snapshot.dropCount = 0;
-    view.clock = 2.0f;
-    view.repaintMoved();
-
-    asked->places = 0;
-    asked->whole = false;
-    for (int tick = 0; tick < 30; ++tick)
+    struct Case { float scale; int fewest, most; };
+    const Case cases[] { { 1.0f, 30 * 4, 30 * 20 }, { 2.0f, 30 * 12, 30 * 34 } };
+    for (const auto& c : cases)
     {
-        view.clock += 0.033f;
+        auto& asked = watchRepaints (view);
+        view.setTransform (juce::AffineTransform::scale (c.scale));
+        view.snapshot = soundingBlock (false, 0.0f);
+        view.snapshot.dropCount = 0;
+        view.clock = 2.0f;
         view.repaintMoved();
+
+        asked.places = 0;
+        asked.whole = false;
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            view.clock += 0.033f;
+            view.repaintMoved();
+        }
+        EXPECT_FALSE (asked.whole) << "scale " << c.scale;
+        // 40 specks falling 2 to 6 px a second reach about ten new half-pixels a tick at scale 1.
+        EXPECT_GT (asked.places, c.fewest) << "scale " << c.scale;
+        EXPECT_LT (asked.places, c.most) << "scale " << c.scale;
     }
-    EXPECT_FALSE (asked->whole);
-    // 40 specks falling 2 to 6 px a second reach about ten new half-pixels a tick.
-    EXPECT_LT (asked->places, 30 * 20);
-    EXPECT_GT (asked->places, 30 * 4);
+}
+
+// A drop that stands still just right of one whose level changes is cut by the right edge of
+// that drop's place; painted there over the last frame, it still comes out as a whole paint
+// draws it (the framework draws a shape cut by its clip's right edge with a trace of what lies
+// beyond in its last column).
+TEST_F (ThreadViewPaintTest, AStillDropCutByTheRightEdgeOfAnothersPlaceComesOutAsInAWholePaint)
+{
+    auto& asked = watchRepaints (view);
+    view.frost = 1.0f;   // the specks stand still
+    Engine::Snapshot s;
+    s.playPosition = 0.1f;
+    s.thread = 1.0f;
+    s.sizeFraction = 0.05f;
+    s.freeze = 1.0f;
+    s.dropCount = 2;
+    const float span = 576.0f - 4.0f - 36.0f;
+    for (float gap = 0.0f; gap < 8.0f; gap += 0.37f)
+    {
+        auto& changing = s.drops[0];
+        changing = { 0.5f, 0.03f, 0.5f, 0.0f, false, 1 };
+        auto& still = s.drops[1];
+        still = changing;
+        still.level = 0.95f;
+        still.position = changing.position + (9.0f + gap) / span;
+        view.snapshot = s;
+        view.clock = 2.0f;
+        view.repaintMoved();
+        auto frame = render (view);
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            asked.areas.clear();
+            view.snapshot.drops[0].level = tick % 2 == 1 ? 0.5f : 0.9f;
+            view.repaintMoved();
+            {
+                juce::Graphics g (frame);
+                g.reduceClipRegion (asked.areas);
+                view.paintEntireComponent (g, true);
+            }
+            const auto whole = render (view);
+            int differing = 0;
+            for (int y = 0; y < 262; ++y)
+                for (int x = 0; x < 576; ++x)
+                    differing += frame.getPixelAt (x, y) != whole.getPixelAt (x, y);
+            EXPECT_EQ (differing, 0) << "gap " << gap << ", tick " << tick;
+        }
+    }
+}
+
+// At the window's other scales the view's corner falls between the screen's pixels: a quiet
+// tick's places painted over the last frame still give what a whole paint gives, within a level.
+TEST_F (ThreadViewPaintTest, AtOtherScalesAQuietTicksPlacesStillGiveAWholePaint)
+{
+    juce::Component canvas;
+    canvas.setSize (650, 400);
+    canvas.addAndMakeVisible (view);
+    view.setTopLeftPosition (36, 96);
+    auto& asked = watchRepaints (view);
+    for (const float scale : { 1.1f, 1.75f, 0.8f })
+    {
+        auto block = soundingBlock (false, 0.0f);
+        block.dropCount = 3;
+        view.snapshot = block;
+        view.clock = 2.0f;
+        view.repaintMoved();
+        auto frame = render (canvas, scale);
+        for (int tick = 1; tick <= 6; ++tick)
+        {
+            asked.areas.clear();
+            asked.whole = false;
+            view.clock += 0.033f;
+            for (int n = 0; n < 3; ++n)
+                view.snapshot.drops[(size_t) n].level = 0.3f + 0.1f * (float) ((tick + n) % 5);
+            view.repaintMoved();
+            ASSERT_FALSE (asked.whole);
+            auto onCanvas = asked.areas;
+            onCanvas.offsetAll (view.getX(), view.getY());
+            {
+                juce::Graphics g (frame);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (onCanvas);
+                canvas.paintEntireComponent (g, true);
+            }
+            const auto whole = render (canvas, scale);
+            int worst = 0;
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    worst = std::max (worst, colourDistance (frame.getPixelAt (x, y), whole.getPixelAt (x, y)));
+            EXPECT_LE (worst, 1) << "scale " << scale << ", tick " << tick;
+        }
+    }
+}
+
+// While the face changes from paint to paint (the light moving) the threads are drawn directly;
+// the first quiet tick after that repaints the view whole, so its places never lay a picture
+// down next to threads drawn without one, and the ticks after it ask for places again.
+TEST_F (ThreadViewPaintTest, AfterThreadsDrawnDirectlyTheFirstQuietTickRepaintsWhole)
+{
+    auto& asked = watchRepaints (view);
+    view.snapshot = soundingBlock (false, 0.0f);
+    view.snapshot.dropCount = 3;
+    view.clock = 2.0f;
+    for (int paint = 0; paint < 3; ++paint)
+    {
+        view.snapshot.playPosition = 0.3f + 0.05f * (float) paint;
+        view.repaintMoved();
+        render (view);
+    }
+    const bool expected[] { true, false, false };
+    for (const bool whole : expected)
+    {
+        asked.whole = false;
+        view.clock += 0.2f;
+        view.repaintMoved();
+        EXPECT_EQ (asked.whole, whole);
+        render (view);
+    }
 }
 
 // The threads, the sun and the light are laid down from a picture a paint drew. A paint that
@@ -464,11 +588,22 @@ TEST_F (ThreadViewPaintTest, APaintAfterAChangeAndAQuietTickShowsTheChange)
     const Case cases[] {
         { "a level", [&] { setRaw (processor, row::threadLevel (0), 0.3f); } },
         { "the light", [&] { view.snapshot.playPosition = 0.7f; } },
+        { "the thread", [&] { view.snapshot.thread = 3.0f; } },
+        { "SIZE", [&] { view.snapshot.sizeFraction = 0.2f; } },
         { "a sound", [&] { view.samples[2] = swellingSound ("choir", 2.6f); } },
         { "COLOR", [&] { setRaw (processor, row::colorOn, 1.0f); } },
+        { "DRIVE", [&] { setRaw (processor, row::drive, 0.8f); } },
+        { "BITS", [&] { setRaw (processor, row::bits, 0.6f); } },
+        { "SPRAY", [&] { setRaw (processor, row::spray, 0.4f); } },
+        { "the frost", [&] { view.frost = 0.6f; } },
+        { "the pointer", [&] { view.hoverZone = ThreadView::Zone::sun; } },
+        { "a missing file", [&] { processor.slotFiles[3] = "/music/lost take.wav"; } },
+        { "a take", [&] { processor.armedSlot = 4; view.snapshot.recordState = 2; view.snapshot.recordSeconds = 3.4f; } },
+        { "the skin", [&] { currentSkin() = Skin::vorn; } },
     };
     for (const auto& c : cases)
     {
+        render (view);   // a paint of the same face: the next one, of a new face, draws its picture
         c.change();
         view.repaintMoved();
         view.clock += 0.2f;
@@ -481,6 +616,8 @@ TEST_F (ThreadViewPaintTest, APaintAfterAChangeAndAQuietTickShowsTheChange)
         fresh.samples = view.samples;
         fresh.snapshot = view.snapshot;
         fresh.clock = view.clock;
+        fresh.frost = view.frost;
+        fresh.hoverZone = view.hoverZone;
         const auto shown = render (view), expected = render (fresh);
         int differing = 0;
         for (int y = 0; y < shown.getHeight(); ++y)
