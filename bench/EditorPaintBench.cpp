@@ -77,6 +77,30 @@ struct IdlingEditor : OpenEditor
     juce::MidiBuffer midi;
 };
 
+// The idling editor on screen, its window's paints done as a window does them: in one go under
+// the list of places the tick asked for, each part of the editor painting what lies in it.
+struct AskedPaints : IdlingEditor
+{
+    AskedPaints()
+    {
+        editor->setCachedComponentImage (asked);
+        editor->setVisible (true);
+    }
+
+    void tickAndPaint()
+    {
+        asked->areas.clear();
+        editor->tick();
+        juce::Graphics g (image);
+        if (g.reduceClipRegion (asked->areas))
+            editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 200));
+    }
+
+    AskedAreas* asked = new AskedAreas();
+    juce::Image image { juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true };
+};
+
 // The whole canvas painted at a window scale: what a full repaint costs (budget: well under
 // the timer's 33 ms).
 void EditorFullPaint (benchmark::State& state)
@@ -147,30 +171,16 @@ BENCHMARK (EditorTickDirtyPaint)->Unit (benchmark::kMillisecond);
 // under their list, each part of the editor painting what lies in it.
 void EditorTickAskedPaint (benchmark::State& state)
 {
-    IdlingEditor idling;
-    auto& e = *idling.editor;
-    auto* asked = new AskedAreas();
-    e.setCachedComponentImage (asked);
-    e.setVisible (true);
-    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    AskedPaints paints;
     for (int i = 0; i < 3; ++i)
     {
-        idling.ms += 33;
-        e.tick();
-    }
-    {
-        juce::Graphics g (image);
-        e.paintEntireComponent (g, true);
+        paints.ms += 33;
+        paints.tickAndPaint();
     }
     for (auto _ : state)
     {
-        idling.between (state);
-        asked->areas.clear();
-        e.tick();
-        juce::Graphics g (image);
-        if (g.reduceClipRegion (asked->areas))
-            e.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (100, 200));
+        paints.between (state);
+        paints.tickAndPaint();
     }
 }
 BENCHMARK (EditorTickAskedPaint)->Unit (benchmark::kMillisecond);
@@ -179,23 +189,13 @@ BENCHMARK (EditorTickAskedPaint)->Unit (benchmark::kMillisecond);
 // face at every tick and is painted whole, as while a musician plays.
 void EditorTickMovingLight (benchmark::State& state)
 {
-    IdlingEditor idling;
-    auto& e = *idling.editor;
-    auto* asked = new AskedAreas();
-    e.setCachedComponentImage (asked);
-    e.setVisible (true);
-    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
-    auto* position = idling.processor.params[(size_t) vorn::tessiva::row::position];
+    AskedPaints paints;
+    auto* position = paints.processor.params[(size_t) vorn::tessiva::row::position];
     int step = 0;
     for (auto _ : state)
     {
-        idling.between (state, [&] { position->setValueNotifyingHost ((float) (++step % 40) / 40.0f); });
-        asked->areas.clear();
-        e.tick();
-        juce::Graphics g (image);
-        if (g.reduceClipRegion (asked->areas))
-            e.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (image.getPixelAt (100, 200));
+        paints.between (state, [&] { position->setValueNotifyingHost ((float) (++step % 40) / 40.0f); });
+        paints.tickAndPaint();
     }
 }
 BENCHMARK (EditorTickMovingLight)->Unit (benchmark::kMillisecond);

@@ -360,6 +360,23 @@ AskedAreas& watchRepaints (ThreadView& view)
     view.setVisible (true);
     return *asked;
 }
+
+// Paints what a tick asked for over the last frame, as a window would, and counts the pixels in
+// which that frame differs from a whole paint.
+int placesAgainstAWholePaint (ThreadView& view, juce::Image& frame, const juce::RectangleList<int>& places)
+{
+    {
+        juce::Graphics g (frame);
+        g.reduceClipRegion (places);
+        view.paintEntireComponent (g, true);
+    }
+    const auto whole = render (view);
+    int differing = 0;
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = 0; x < whole.getWidth(); ++x)
+            differing += frame.getPixelAt (x, y) != whole.getPixelAt (x, y);
+    return differing;
+}
 } // namespace
 
 // A quiet tick (specks falling, drops sounding, nothing else moving) asks for the places that
@@ -390,17 +407,7 @@ TEST_F (ThreadViewPaintTest, AQuietTickRepaintsOnlyWhereSpecksAndDropsMovedAndMa
         EXPECT_GT (asks, 0);
         EXPECT_LT (asks, 576 * 262 / 10) << "tick " << tick << ": a tenth of the view or more";
 
-        {
-            juce::Graphics g (frame);
-            g.reduceClipRegion (asked->areas);
-            view.paintEntireComponent (g, true);
-        }
-        const auto whole = render (view);
-        int differing = 0;
-        for (int y = 0; y < 262; ++y)
-            for (int x = 0; x < 576; ++x)
-                differing += frame.getPixelAt (x, y) != whole.getPixelAt (x, y);
-        EXPECT_EQ (differing, 0) << "tick " << tick;
+        EXPECT_EQ (placesAgainstAWholePaint (view, frame, asked->areas), 0) << "tick " << tick;
     }
 
     // Anything else that moves repaints the whole view.
@@ -487,17 +494,7 @@ TEST_F (ThreadViewPaintTest, AStillDropCutByTheRightEdgeOfAnothersPlaceComesOutA
             asked.areas.clear();
             view.snapshot.drops[0].level = tick % 2 == 1 ? 0.5f : 0.9f;
             view.repaintMoved();
-            {
-                juce::Graphics g (frame);
-                g.reduceClipRegion (asked.areas);
-                view.paintEntireComponent (g, true);
-            }
-            const auto whole = render (view);
-            int differing = 0;
-            for (int y = 0; y < 262; ++y)
-                for (int x = 0; x < 576; ++x)
-                    differing += frame.getPixelAt (x, y) != whole.getPixelAt (x, y);
-            EXPECT_EQ (differing, 0) << "gap " << gap << ", tick " << tick;
+            EXPECT_EQ (placesAgainstAWholePaint (view, frame, asked.areas), 0) << "gap " << gap << ", tick " << tick;
         }
     }
 }
