@@ -6,8 +6,7 @@ namespace vorn::tessiva::ui
 {
 
 void FixedLayer::draw (juce::Graphics& g, int width, int height, std::uint64_t key,
-                       const std::function<void (juce::Graphics&)>& paint, juce::Rectangle<int> only,
-                       juce::Point<int> origin)
+                       const std::function<void (juce::Graphics&)>& paint, juce::Point<int> origin)
 {
     if (width < 1 || height < 1)
         return;
@@ -42,9 +41,7 @@ void FixedLayer::draw (juce::Graphics& g, int width, int height, std::uint64_t k
     g.setOpacity (1.0f);
     // Only the part that may be painted: the framework would cut the whole picture's area to
     // every rectangle of a scattered clip.
-    auto part = g.getClipBounds().getIntersection ({ 0, 0, width, height });
-    if (! only.isEmpty())
-        part = part.getIntersection (only);
+    const auto part = g.getClipBounds().getIntersection ({ 0, 0, width, height });
     if (part.isEmpty())
         return;
     if (scale == 1.0f)

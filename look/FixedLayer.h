@@ -18,14 +18,13 @@ public:
     // then copied onto a window's pixels row by row.
     explicit FixedLayer (bool opaqueLayer = false) : opaque (opaqueLayer) {}
 
-    // Lays the layer over (0, 0, width, height) of `g`, drawing it anew with `paint` first when
-    // the key or the scale differs from the last drawing's.
-    // `only`, when not empty, limits the laying down to that area (where the caller needs it).
-    // `origin` is where (0, 0) of `g` lies in a parent whose corner falls on a whole pixel of the
-    // screen: at other scales than 1 the picture is drawn on the screen's pixels from there.
+    // Lays the layer over (0, 0, width, height) of `g` where its clip reaches, drawing it anew
+    // with `paint` first when the key, the scale, the size or the pixel its corner starts on
+    // differs from the last drawing's. `origin` is where (0, 0) of `g` lies in a parent whose
+    // corner falls on a whole pixel of the screen: at other scales than 1 the picture is drawn on
+    // the screen's pixels from there.
     void draw (juce::Graphics& g, int width, int height, std::uint64_t key,
-               const std::function<void (juce::Graphics&)>& paint, juce::Rectangle<int> only = {},
-               juce::Point<int> origin = {});
+               const std::function<void (juce::Graphics&)>& paint, juce::Point<int> origin = {});
     void forget() noexcept { image = {}; }
     // How many times the picture was drawn (a measure for tests and benchmarks).
     int drawings() const noexcept { return count; }

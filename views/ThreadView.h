@@ -139,17 +139,17 @@ private:
         return within.intersects (reach) && (clipped == nullptr || clipped->clipRegionIntersects (reach));
     }
     // The bounds of what the paint under way may reach; while the places a quiet tick dirtied are
-    // painted one by one, the one under way (the columns painted with it are painted again last).
+    // painted one by one, the one under way (with the columns in its rows).
     juce::Rectangle<int> painting;
     std::optional<juce::Rectangle<int>> place;
-    juce::Rectangle<int> within;   // the place under way, else all that may be painted
-    // Outside a place, the clip's own rectangles: the two columns painted last bound most of
-    // the view's right side between them.
+    juce::Rectangle<int> within;   // what may be painted, while a picture is drawn all of it
+    // The clip's own rectangles: in a place, the columns in its rows bound most of the view's
+    // right side with the place.
     const juce::Graphics* clipped = nullptr;
     std::array<juce::Rectangle<float>, 40> specks {};
     // The last column inside the frame and the view's own last one. The framework draws a shape
     // cut by its clip's right edge with a trace of what lies beyond in the last column, so every
-    // partial paint reaches those columns, as a whole paint does, and paints them again last.
+    // place is painted with those columns in its rows, as a whole paint reaches them.
     std::array<juce::Rectangle<int>, 2> rightColumns() const;
     void paintGround (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
     void paintSpecks (juce::Graphics&, const ThreadGeometry&, const ViewLook&) const;
@@ -218,7 +218,7 @@ private:
     FixedLayer ground { true };
     // The sun, the light and the threads, over the specks and under the drops: drawn into a
     // picture once for each face the view shows, and laid down from it at every paint (but in
-    // LIVE, and without a canvas behind the view).
+    // LIVE, without a canvas behind the view, and while the face changes from paint to paint).
     FixedLayer between;
     std::uint64_t betweenKey = 0;
     std::optional<Face> betweenFace;

@@ -5,6 +5,8 @@
 #include "look/Skin.h"
 #include "processor/VornTessivaProcessor.h"
 
+#include <utility>
+
 namespace vorn::tessiva::ui
 {
 namespace
@@ -76,7 +78,7 @@ void ThreadView::repaintMoved()
     auto face = currentFace();
     // The live strand follows the input at every tick. After a paint that drew the threads
     // directly the places would lay down a picture of another face, so that tick repaints whole.
-    const bool whole = face.live || ! shownFace.has_value() || ! shownFace->sameAs (face) || drewDirectly;
+    const bool whole = face.live || ! shownFace.has_value() || ! shownFace->sameAs (face) || std::exchange (drewDirectly, false);
     shownFace = std::move (face);
 
     std::vector<juce::Rectangle<int>> areas;

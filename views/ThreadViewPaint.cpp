@@ -119,12 +119,14 @@ void ThreadView::paint (juce::Graphics& g)
     // What lies between the specks and the drops is drawn anew only when the face it shows has
     // changed; every other paint lays down the picture drawn for that face. While the face
     // changes from paint to paint (the light moving, a knob turned) a picture would serve one
-    // paint only, so the view is painted directly, and the next quiet tick repaints it whole.
+    // paint only, so it is drawn directly, and the next quiet tick repaints the view whole.
     auto face = currentFace();
     changingPaints = paintedFace.has_value() && paintedFace->sameAs (face) ? 0 : changingPaints + 1;
     paintedFace = face;
     direct = changingPaints >= 2;
-    drewDirectly = direct && paintBehind != nullptr && ! geo.live;
+    // Kept until a tick has asked for the whole view: a paint of some other part in between
+    // would not have laid the picture down everywhere.
+    drewDirectly = drewDirectly || (direct && paintBehind != nullptr && ! geo.live);
     if (! layered (geo))
         betweenFace.reset();
     else if (! betweenFace.has_value() || ! betweenFace->sameAs (face))
@@ -134,16 +136,20 @@ void ThreadView::paint (juce::Graphics& g)
     }
     // The small places a quiet tick dirtied are painted one by one, each under a clip of its own:
     // under their whole scattered list every shape would be cut to all of them at once. What
-    // else is to be painted (the right columns among it) is painted last, in one go. The view
-    // covers every pixel anew, so a pixel painted twice comes out as if painted once.
+    // else is to be painted (the right columns outside the places among it) is painted last, in
+    // one go. The view covers every pixel anew, so a pixel painted twice comes out as if painted
+    // once.
     if (! moved.isEmpty())
     {
         const auto columns = rightColumns();
-        // At other scales than 1 a place's edges fall between the screen's pixels, and the window
-        // repaints the pixels they cross: a place is painted a screen's pixel wider all round, so
-        // nothing is left around it for the last paint, which would cut every shape to slivers.
-        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const int around = scale == 1.0f ? 0 : std::max (1, (int) std::ceil (1.0f / scale));
+        // Where a place's edges fall between the window's pixels or the screen's, the window
+        // repaints the pixels they cross: a place is painted a window's and a screen's pixel
+        // wider all round, so nothing is left around it for the last paint, which would cut every
+        // shape to slivers.
+        const float canvas = juce::jmax (0.25f, getApproximateScaleFactorForComponent (this));
+        const float screen = juce::jmax (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const bool whole = canvas == 1.0f && screen == std::round (screen);
+        const int around = whole ? 0 : (int) std::ceil (1.0f / canvas + 1.0f / screen);
         for (auto area : moved)
         {
             area = area.expanded (around).getIntersection (getLocalBounds());
@@ -173,10 +179,11 @@ void ThreadView::paint (juce::Graphics& g)
 
 void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const ViewLook& look)
 {
-    // Whatever lies wholly outside what may be painted is passed over.
+    // Whatever lies wholly outside what may be painted is passed over: in a place, the columns
+    // painted with it too, as a whole paint paints them.
     painting = g.getClipBounds();
-    within = place.value_or (painting);
-    clipped = place ? nullptr : &g;
+    within = painting;
+    clipped = &g;
 
     // The pictures are drawn on the screen's pixels from where the view's corner falls on the
     // canvas, so at any scale they are laid down whole pixel on whole pixel.
@@ -184,7 +191,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
         ground.draw (g, getWidth(), getHeight(), (std::uint64_t) currentSkin(), [&] (juce::Graphics& picture) {
             paintBehind (picture);
             paintGround (picture, geo, look);
-        }, place.value_or (juce::Rectangle<int>()), getPosition());
+        }, getPosition());
     else
     {
         if (paintBehind != nullptr)
@@ -205,7 +212,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
             between.draw (g, getWidth(), getHeight(), betweenKey, [&] (juce::Graphics& picture) {
                 picture.reduceClipRegion (2, 2, juce::roundToInt (geo.w), juce::roundToInt (geo.h));
                 paintBetween (picture, geo, look);
-            }, at.value_or (juce::Rectangle<int>()), getPosition());
+            }, getPosition());
             within = reach;
             clipped = cut;
             place = at;

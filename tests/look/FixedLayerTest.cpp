@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using vorn::tessiva::ui::FixedLayer;
 
@@ -22,19 +23,21 @@ void paintScene (juce::Graphics& g)
     g.drawLine (50.0f, 5.0f, 90.0f, 50.0f, 0.7f);
 }
 
-// A parent painted at a window's scale, with a 100 x 60 part at `origin` that paints the scene
-// itself, or lays it down from a kept picture (only where `only` says, when it says).
-juce::Image paintedAt (float scale, juce::Point<int> origin, FixedLayer* layer, juce::Rectangle<int> only = {})
+// A parent painted at a window's scale, with a 100 x 60 part at 40 px past `origin` that paints
+// the scene itself, or lays it down from a kept picture (only inside `clip`, when given).
+juce::Image paintedAt (float scale, juce::Point<int> origin, FixedLayer* layer, juce::Rectangle<int> clip = {},
+                       const std::function<void (juce::Graphics&)>& scene = paintScene, std::uint64_t key = 1)
 {
     juce::Image image (juce::Image::RGB, 200, 160, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
-    g.setOrigin (origin);
-    g.reduceClipRegion (0, 0, 100, 60);
+    const auto at = origin + juce::Point<int> (40, 40);
+    g.setOrigin (at);
+    g.reduceClipRegion (clip.isEmpty() ? juce::Rectangle<int> (0, 0, 100, 60) : clip);
     if (layer != nullptr)
-        layer->draw (g, 100, 60, 1, paintScene, only, origin);
+        layer->draw (g, 100, 60, key, scene, at);
     else
-        paintScene (g);
+        scene (g);
     return image;
 }
 
@@ -48,7 +51,8 @@ juce::Image paintedAt (float scale, juce::Point<int> origin, FixedLayer* layer, 
 TEST (FixedLayer, APictureWhoseCornerFallsBetweenPixelsIsWhatPaintingThereGives)
 {
     struct Case { float scale; juce::Point<int> origin; };
-    const Case cases[] { { 1.0f, { 36, 21 } }, { 1.1f, { 36, 21 } }, { 1.75f, { 7, 3 } }, { 0.8f, { 37, 21 } } };
+    const Case cases[] { { 1.0f, { 36, 21 } }, { 1.1f, { 36, 21 } }, { 1.75f, { 7, 3 } }, { 0.8f, { 37, 21 } },
+                         { 1.1f, { -13, -7 } } };
     for (const auto& c : cases)
         for (const bool opaque : { true, false })
         {
@@ -57,7 +61,7 @@ TEST (FixedLayer, APictureWhoseCornerFallsBetweenPixelsIsWhatPaintingThereGives)
             const auto laid = paintedAt (c.scale, c.origin, &layer);
             const auto part = paintedAt (c.scale, c.origin, &layer, { 20, 10, 13, 9 });
             const auto where = juce::Rectangle<float> (20.0f, 10.0f, 13.0f, 9.0f)
-                                   .translated ((float) c.origin.x, (float) c.origin.y) * c.scale;
+                                   .translated ((float) c.origin.x + 40.0f, (float) c.origin.y + 40.0f) * c.scale;
             int differing = 0, far = 0, partWrong = 0;
             for (int y = 0; y < direct.getHeight(); ++y)
                 for (int x = 0; x < direct.getWidth(); ++x)
@@ -78,4 +82,24 @@ TEST (FixedLayer, APictureWhoseCornerFallsBetweenPixelsIsWhatPaintingThereGives)
             EXPECT_EQ (partWrong, 0) << what;
             EXPECT_EQ (layer.drawings(), 1) << what;
         }
+}
+
+// Drawn anew for another key at the same size, a picture with alpha shows the new drawing alone:
+// nothing of the last one is left in its pixels.
+TEST (FixedLayer, APictureDrawnAnewAtTheSameSizeKeepsNothingOfTheLastDrawing)
+{
+    for (const float scale : { 1.0f, 1.1f })
+    {
+        FixedLayer layer;
+        paintedAt (scale, { 36, 21 }, &layer);
+        const auto spot = [] (juce::Graphics& g) { g.setColour (juce::Colours::red); g.fillRect (60, 30, 10, 10); };
+        const auto laid = paintedAt (scale, { 36, 21 }, &layer, {}, spot, 2);
+        const auto direct = paintedAt (scale, { 36, 21 }, nullptr, {}, spot);
+        int differing = 0;
+        for (int y = 0; y < direct.getHeight(); ++y)
+            for (int x = 0; x < direct.getWidth(); ++x)
+                differing += laid.getPixelAt (x, y) != direct.getPixelAt (x, y);
+        EXPECT_EQ (differing, 0) << "scale " << scale;
+        EXPECT_EQ (layer.drawings(), 2);
+    }
 }

@@ -544,8 +544,9 @@ TEST_F (ThreadViewPaintTest, AtOtherScalesAQuietTicksPlacesStillGiveAWholePaint)
 }
 
 // While the face changes from paint to paint (the light moving) the threads are drawn directly;
-// the first quiet tick after that repaints the view whole, so its places never lay a picture
-// down next to threads drawn without one, and the ticks after it ask for places again.
+// the first quiet tick after that repaints the view whole, even after a paint of some other part,
+// so its places never lay a picture down next to threads drawn without one, and the ticks after
+// it ask for places again.
 TEST_F (ThreadViewPaintTest, AfterThreadsDrawnDirectlyTheFirstQuietTickRepaintsWhole)
 {
     auto& asked = watchRepaints (view);
@@ -557,6 +558,14 @@ TEST_F (ThreadViewPaintTest, AfterThreadsDrawnDirectlyTheFirstQuietTickRepaintsW
         view.snapshot.playPosition = 0.3f + 0.05f * (float) paint;
         view.repaintMoved();
         render (view);
+    }
+    {
+        // A paint of some other corner in between (a tooltip closing over the view) lays down
+        // nothing of the rest.
+        juce::Image corner (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g (corner);
+        g.reduceClipRegion (10, 10, 20, 20);
+        view.paintEntireComponent (g, true);
     }
     const bool expected[] { true, false, false };
     for (const bool whole : expected)
