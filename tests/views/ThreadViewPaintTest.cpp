@@ -456,7 +456,8 @@ TEST_F (ThreadViewPaintTest, FallingSpecksAskForARepaintOnlyWhenTheyReachANewHal
             view.repaintMoved();
         }
         EXPECT_FALSE (asked.whole) << "scale " << c.scale;
-        // 40 specks falling 2 to 6 px a second reach about ten new half-pixels a tick at scale 1.
+        // Forty specks falling two to six pixels a second reach about ten new half-pixels a tick at
+        // scale 1.
         EXPECT_GT (asked.places, c.fewest) << "scale " << c.scale;
         EXPECT_LT (asked.places, c.most) << "scale " << c.scale;
     }
