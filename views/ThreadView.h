@@ -138,11 +138,11 @@ private:
         const auto reach = area.getSmallestIntegerContainer().expanded (1);
         return within.intersects (reach) && (clipped == nullptr || clipped->clipRegionIntersects (reach));
     }
-    // The bounds of what the paint under way may reach; while the places a quiet tick dirtied are
-    // painted one by one, the one under way (with the columns in its rows).
-    juce::Rectangle<int> painting;
+    // The bounds of what the paint under way may reach (while the places a quiet tick dirtied are
+    // painted one by one, the one under way with the columns in its rows; while a picture is
+    // drawn, all of the view), and the place under way.
+    juce::Rectangle<int> within;
     std::optional<juce::Rectangle<int>> place;
-    juce::Rectangle<int> within;   // what may be painted, while a picture is drawn all of it
     // The clip's own rectangles: in a place, the columns in its rows bound most of the view's
     // right side with the place.
     const juce::Graphics* clipped = nullptr;

@@ -181,8 +181,7 @@ void ThreadView::paintAll (juce::Graphics& g, const ThreadGeometry& geo, const V
 {
     // Whatever lies wholly outside what may be painted is passed over: in a place, the columns
     // painted with it too, as a whole paint paints them.
-    painting = g.getClipBounds();
-    within = painting;
+    within = g.getClipBounds();
     clipped = &g;
 
     // The pictures are drawn on the screen's pixels from where the view's corner falls on the
@@ -545,7 +544,7 @@ void ThreadView::paintDrops (juce::Graphics& g, const ThreadGeometry& geo, const
     for (int n = 0; n < count; ++n)
     {
         const auto& d = snapshot.drops[(size_t) n];
-        if (! painting.intersects (dropCover (d, geo)))
+        if (! within.intersects (dropCover (d, geo)))
             continue;
         const auto [x, yc, yd, lv, r, tail] = dropPlaceOf (d, geo);
 
